@@ -1,0 +1,18 @@
+#include "diagnostics/diagnostics.h"
+
+#include "diagnostics/messages.h"
+#include "platform/console.h"
+
+namespace rezaro {
+
+void reportError(Diagnostics& diagnostics, const char* message) {
+  diagnostics.console.printWithText(messages::errorFormat, message);
+  ++diagnostics.counts.errorCount;
+}
+
+void reportWarning(Diagnostics& diagnostics, const char* message) {
+  diagnostics.console.printWithText(messages::warningFormat, message);
+  ++diagnostics.counts.warningCount;
+}
+
+}  // namespace rezaro

@@ -1,0 +1,60 @@
+#include "image/completion.h"
+
+#include "diagnostics/diagnostics.h"
+#include "diagnostics/messages.h"
+#include "image/image_text.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+#include "source/directive_line.h"
+
+namespace rezaro {
+
+namespace {
+
+constexpr const char* beepLineTexts[] = {"0\n", "1\n"};
+
+void appendSettingLines(ImageText& image, const DirectiveSettings& directive) {
+  for (int clock = 2; clock >= 0; --clock) {
+    image.append(directive.clockSelection == clock ? "#TRUE#\n" : "#FALSE#\n");
+  }
+  image.append(beepLineTexts[directive.beepEnabled != 0 ? 1 : 0]);
+}
+
+}  // namespace
+
+int writeImageFile(const char* outputName, const ImageText& image, Console& console) {
+  switch (writeTextFile(outputName, image.view())) {
+    case WriteOutcome::Written:
+      return 0;
+    case WriteOutcome::NotOpened:
+      console.printWithText(messages::outputNotCreated, outputName);
+      return 1;
+    case WriteOutcome::NotWritten:
+      console.printWithText(messages::outputNotWritten, outputName);
+      return 1;
+  }
+  return 1;
+}
+
+int completeAssembly(const char* outputName, Diagnostics& diagnostics,
+                     const DirectiveSettings& directive, ImageText& image) {
+  Console& console = diagnostics.console;
+  const DiagnosticCounts& counts = diagnostics.counts;
+  console.print(messages::lineFeed);
+  if (counts.errorCount != 0) {
+    console.printFormatted(messages::errorTotal, counts.errorCount);
+  } else {
+    appendSettingLines(image, directive);
+    if (writeImageFile(outputName, image, console) != 0) {
+      return 1;
+    }
+    console.print(messages::assemblySucceeded);
+  }
+  if (counts.warningCount != 0) {
+    console.printFormatted(messages::warningTotal, counts.warningCount);
+  }
+  console.print(messages::lineFeed);
+  return 0;
+}
+
+}  // namespace rezaro

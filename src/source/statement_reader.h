@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace rezaro {
+
+class SourceStream;
+struct Diagnostics;
+
+// One statement as the reader yields it: 1 to 9 characters of 'A'..'Z' and
+// '0'..'9', or "NOP" for a NOP, the end of the source or a rejected statement.
+struct StatementText {
+  static constexpr std::size_t Capacity = 10;  // nine characters and the zero
+  char characters[Capacity] = {};
+
+  [[nodiscard]] std::string_view view() const { return characters; }
+};
+
+// Consumes bytes through `wanted`, a line feed or the end of the input.
+// Returns 0 when `wanted` came before any line feed, else 1.
+int skipUntil(SourceStream& source, int wanted);
+
+// Reads the next statement, consuming whole lines, and reports a double-byte
+// character or a tenth letter or digit.
+void readStatement(StatementText& text, SourceStream& source, Diagnostics& diagnostics);
+
+}  // namespace rezaro
