@@ -116,10 +116,10 @@ void SourceStream::rewind() {
     exhausted_ = true;
     return;
   }
-  if (chunksRead_ == 1) {
-    // The file's start is still in the buffer: deliver it again from there
-    // and read on from where the file stands. This also lets a pipe, which
-    // cannot seek, be read twice.
+  if (chunksRead_ <= 1) {
+    // The file's start is still in the buffer, or nothing was read yet: go on
+    // from there without seeking. This also lets a pipe, which cannot seek,
+    // be read twice.
     std::clearerr(file_);
     setWindow(buffer_, firstChunkSize_);
     return;
