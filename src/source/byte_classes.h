@@ -6,9 +6,7 @@ namespace rezaro {
 
 constexpr int lowByte(int byte) { return byte & 0xFF; }
 
-constexpr bool isLowerAscii(int byte) {
-  return lowByte(byte) >= 'a' && lowByte(byte) <= 'z';
-}
+constexpr bool isLowerAscii(int byte) { return lowByte(byte) >= 'a' && lowByte(byte) <= 'z'; }
 
 // Only 'a'..'z' change; full-width letters and bytes above 0x7F stay as they are.
 constexpr int toUpperAscii(int byte) {
@@ -17,8 +15,7 @@ constexpr int toUpperAscii(int byte) {
 
 constexpr bool isAlphaNumeric(int byte) {
   const int value = lowByte(byte);
-  return (value >= '0' && value <= '9') || (value >= 'A' && value <= 'Z') ||
-         isLowerAscii(value);
+  return (value >= '0' && value <= '9') || (value >= 'A' && value <= 'Z') || isLowerAscii(value);
 }
 
 // The first byte of a double-byte character in Shift_JIS (code page 932).
