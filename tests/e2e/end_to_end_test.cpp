@@ -1,0 +1,305 @@
+// Runs the built rezaro program as a user would, in a fresh folder, and checks
+// the exact bytes of standard output, the exit status and every file left behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/program_run.h"
+#include "support/shift_jis.h"
+#include "support/temp_folder.h"
+
+namespace rezaro {
+namespace {
+
+using testing::consoleBytes;
+using testing::runProgram;
+using testing::TempFolder;
+
+const std::string Banner =
+    "「ZIR エミュレータ」用 簡易アセンブラ REZaro ver1.0\n"
+    "(C) 2026 The REZaro developers\n"
+    "\n";
+const std::string Usage =
+    "書式:\tREZARO src [dest]\n"
+    "\n"
+    "src : ソースファイル名 (.ASM など)\n"
+    "dest: 出力先ファイル名 (.ZIR など)\n"
+    "\n"
+    "ファイル名は拡張子まで正確に指定する必要があります.\n"
+    "ソースファイルの拡張子が「.ASM」以外の場合、出力先ファイル名は省略できません.\n";
+
+// The listing entries of slots `first` to 15 behind the end of the source.
+std::string nopEntries(int first) {
+  std::string entries;
+  for (int slot = first; slot < 16; ++slot) {
+    entries += (slot < 10 ? "\n " : "\n") + std::to_string(slot) + "行目... 00（NOP）";
+  }
+  return entries;
+}
+
+// The listing of a source without statements.
+std::string nopListing(const std::string& src) { return "アセンブル中 " + src + nopEntries(0); }
+
+// An image file from hand-worked bit rows (one string of eight bits, least
+// significant first, per slot) and its last four lines.
+std::string imageFile(const std::vector<std::string>& slotBits, const std::string& tail) {
+  std::string image;
+  for (const std::string& bits : slotBits) {
+    for (const char bit : bits) {
+      image += std::string(1, bit) + "\r\n";
+    }
+  }
+  return image + tail;
+}
+
+const std::string DefaultTail = "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n1\r\n";
+const std::vector<std::string> AllZero(16, "00000000");
+
+TEST(EndToEnd, TypicalRunListsSixteenStatementsAndWritesTheImage) {
+  TempFolder folder;
+  folder.write("prog.asm",
+               "MOVA0001\nMOVAB\nINA\nMOVBA\nADDB0101\nINB\nMOVB1111\nOUTB\n"
+               "OUT1000\nJNC0110\nJMP0000\nADDA0011\nNOP\nOUT0001\nADDA1111\nJMP1100\n");
+  const auto run = runProgram({"prog.asm"}, folder.path());
+  EXPECT_EQ(run.output, consoleBytes(Banner + "アセンブル中 prog.asm\n"
+                                              " 0行目... 31（MOVA0001）\n"
+                                              " 1行目... 10（MOVAB）\n"
+                                              " 2行目... 20（INA）\n"
+                                              " 3行目... 40（MOVBA）\n"
+                                              " 4行目... 55（ADDB0101）\n"
+                                              " 5行目... 60（INB）\n"
+                                              " 6行目... 7f（MOVB1111）\n"
+                                              " 7行目... 90（OUTB）\n"
+                                              " 8行目... b8（OUT1000）\n"
+                                              " 9行目... e6（JNC0110）\n"
+                                              "10行目... f0（JMP0000）\n"
+                                              "11行目... 03（ADDA0011）\n"
+                                              "12行目... 00（NOP）\n"
+                                              "13行目... b1（OUT0001）\n"
+                                              "14行目... 0f（ADDA1111）\n"
+                                              "15行目... fc（JMP1100）\n"
+                                              "アセンブル成功\n"));
+  EXPECT_EQ(run.status, 0);
+  const std::string image = folder.read("prog.zir");
+  EXPECT_EQ(image.size(), 413U);
+  EXPECT_EQ(image,
+            imageFile({"10001100", "00001000", "00000100", "00000010", "10101010", "00000110",
+                       "11111110", "00001001", "00011101", "01100111", "00001111", "11000000",
+                       "00000000", "10001101", "11110000", "00111111"},
+                      DefaultTail));
+}
+
+TEST(EndToEnd, ListsErrorsAndWarningsInTheirSlotsAndWritesNoImage) {
+  TempFolder folder;
+  folder.write("prog.asm",
+               ";@CLOCK=10\r\n"
+               "movab 0021\r\n"
+               "JNCB\r\n"
+               "XYZ\r\n"
+               "INA \x82\xa0\r\n"
+               "ABCDE FGHIJ\r\n"
+               "jmp\r\n"
+               "NOP 0000\r\n"
+               "MOVA01\r\n"
+               "INA\r\nINA\r\nINA\r\nINA\r\nINA\r\nINA\r\n"
+               "OUTB 0101\r\n"
+               "JMPB 0101\r\n"
+               "XYZ ; the seventeenth statement\r\n");
+  folder.write("prog.zir", "earlier image");
+  const auto run = runProgram({"prog.asm"}, folder.path());
+  EXPECT_EQ(run.output,
+            consoleBytes(Banner + "アセンブル中 prog.asm\n"
+                                  " 0行目... 警告：非正規命令（非正規の即値アドレス）\n"
+                                  "          エラー：即値アドレス部が２進数４桁でない  \n"
+                                  " 1行目... 警告：非正規命令（非正規のオペランド）\n"
+                                  "          c0（JNCB）\n"
+                                  " 2行目... エラー：未定義のニーモニック  \n"
+                                  " 3行目... エラー：２バイト文字が存在  \n"
+                                  " 4行目... エラー：不正な命令  \n"
+                                  " 5行目... エラー：この命令には即値アドレスが必要  \n"
+                                  " 6行目... エラー：NOP命令に即値アドレスは不要  \n"
+                                  " 7行目... エラー：未定義のニーモニック  \n"
+                                  " 8行目... 20（INA）\n"
+                                  " 9行目... 20（INA）\n"
+                                  "10行目... 20（INA）\n"
+                                  "11行目... 20（INA）\n"
+                                  "12行目... 20（INA）\n"
+                                  "13行目... 20（INA）\n"
+                                  "14行目... 警告：非正規命令（非正規の即値アドレス）\n"
+                                  "          95（OUTB0101）\n"
+                                  "15行目... 警告：非正規命令（非正規のオペランド）\n"
+                                  "          d5（JMPB0101）エラー：16行目が存在  \n"
+                                  "8個のエラー（4個の警告）\n"));
+  EXPECT_EQ(run.status, 8);
+  EXPECT_EQ(folder.read("prog.zir"), "earlier image");
+}
+
+TEST(EndToEnd, WarningsAloneStillWriteTheImage) {
+  TempFolder folder;
+  folder.write("prog.asm", ";@CLOCK=1 BEEP=0\nJNCB\n");
+  const auto run = runProgram({"prog.asm", "out.bin"}, folder.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, consoleBytes(Banner +
+                                     "アセンブル中 prog.asm\n"
+                                     " 0行目... 警告：非正規命令（非正規のオペランド）\n"
+                                     "          c0（JNCB）" +
+                                     nopEntries(1) + "\nアセンブル成功（1個の警告）\n"));
+  std::vector<std::string> bits(AllZero);
+  bits[0] = "00000011";
+  EXPECT_EQ(folder.read("out.bin"), imageFile(bits, "#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n0\r\n"));
+  EXPECT_FALSE(folder.exists("prog.zir"));
+}
+
+// Runs that end in the usage text: exit status 255, no image file.
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string beforeUsage;  // what stands between the banner and the usage text
+};
+
+TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
+  TempFolder folder;
+  folder.write("empty.asm", "");
+  folder.write("prog.txt", "");
+  folder.write("a", "");
+  std::filesystem::create_directory(folder / "sub.asm");
+  const std::string NotOpened = " をオープンできませんでした.\n\n";
+  const UsageCase cases[] = {
+      {"no argument", {}, ""},
+      {"three arguments", {"empty.asm", "x.zir", "y"}, ""},
+      {"help", {"/?"}, ""},
+      {"other help", {"-?", "out.zir"}, ""},
+      {"missing source", {"missing.asm"}, "エラー：ソースファイル missing.asm" + NotOpened},
+      {"a switch-like name", {"/a"}, "エラー：ソースファイル /a" + NotOpened},
+      {"source is a folder", {"sub.asm", "out.zir"}, "エラー：ソースファイル sub.asm" + NotOpened},
+      {"source cannot be read",
+       {"/proc/self/mem", "out.zir"},
+       nopListing("/proc/self/mem") +
+           "\nエラー：ソースファイル /proc/self/mem を読み込めませんでした.\n\n"},
+      {"no .ASM to derive from",
+       {"prog.txt"},
+       nopListing("prog.txt") + "\nエラー：出力先ファイル名を自動設定できませんでした.\n\n"},
+      {"name shorter than an extension",
+       {"a"},
+       nopListing("a") + "\nエラー：出力先ファイル名を自動設定できませんでした.\n\n"},
+      {"output in a missing folder",
+       {"empty.asm", "none/out.zir"},
+       nopListing("empty.asm") +
+           "\nエラー：出力先ファイル none/out.zir を作成またはオープンできませんでした．\n\n"},
+      {"output is a folder",
+       {"empty.asm", "sub.asm"},
+       nopListing("empty.asm") +
+           "\nエラー：出力先ファイル sub.asm を作成またはオープンできませんでした．\n\n"},
+      {"output cannot be written",
+       {"empty.asm", "/dev/full"},
+       nopListing("empty.asm") + "\nエラー：出力先ファイル /dev/full に書き込めませんでした．\n\n"},
+  };
+  for (const UsageCase& c : cases) {
+    const auto run = runProgram(c.arguments, folder.path());
+    EXPECT_EQ(run.output, consoleBytes(Banner + c.beforeUsage + Usage)) << c.name;
+    EXPECT_EQ(run.status, 255) << c.name;
+  }
+  EXPECT_FALSE(folder.exists("out.zir"));
+  EXPECT_FALSE(folder.exists("empty.zir"));
+  EXPECT_FALSE(folder.exists("x.zir"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "sub.asm"));
+}
+
+TEST(EndToEnd, DerivedAndGivenImageNames) {
+  const struct {
+    std::string source;
+    std::vector<std::string> arguments;
+    std::string image;
+  } cases[] = {
+      {"Prog.Asm", {"Prog.Asm"}, "Prog.zir"},
+      {".asm", {".asm"}, ".zir"},
+      {"prog.txt", {"prog.txt", "prog.out"}, "prog.out"},
+      {"same.asm", {"same.asm", "same.asm"}, "same.asm"},  // the image replaces the source
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    folder.write(c.source, "; nothing but a comment\n");
+    const auto run = runProgram(c.arguments, folder.path());
+    EXPECT_EQ(run.status, 0) << c.source;
+    EXPECT_EQ(run.output, consoleBytes(Banner + nopListing(c.source) + "\nアセンブル成功\n"));
+    EXPECT_EQ(folder.read(c.image), imageFile(AllZero, DefaultTail)) << c.image;
+  }
+}
+
+TEST(EndToEnd, ExamplesAssembleToTheirCheckedInImages) {
+  for (const std::string name : {"counter", "timer"}) {
+    TempFolder folder;
+    const std::filesystem::path examples = REZARO_EXAMPLES_FOLDER;
+    folder.write(name + ".asm", testing::readFile(examples / (name + ".asm")));
+    const auto run = runProgram({name + ".asm"}, folder.path());
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_NE(run.output.find(consoleBytes("アセンブル成功\n")), std::string::npos) << name;
+    EXPECT_EQ(run.output.find(consoleBytes("エラー")), std::string::npos) << name;
+    EXPECT_EQ(folder.read(name + ".zir"), testing::readFile(examples / (name + ".zir"))) << name;
+  }
+}
+
+// Whatever bytes a source holds, the run ends normally with a full listing.
+TEST(EndToEnd, SurvivesHostileSources) {
+  const std::string megabyteLine(3 << 20, 'A');
+  const std::string megabyteSeparators(3 << 20, '\t');
+  const struct {
+    const char* name;
+    std::string source;
+  } cases[] = {
+      {"NUL bytes", std::string(1000, '\0')},
+      {"0xFF bytes", std::string(1000, '\xFF')},
+      {"lone CRs", std::string(1000, '\r') + "INA\r\rINB"},
+      {"Ctrl-Z mid line", "MOVA0001\nOU\x1ATB\n" + std::string(40, 'X')},
+      {"megabyte line", megabyteLine + "\n" + megabyteLine},
+      {"megabyte separators", ";@" + megabyteSeparators + "\n" + megabyteSeparators + "INA"},
+      {"lead bytes everywhere", std::string(5000, '\x81')},
+      {"many statements", std::string(100000, '\n') + std::string(200, 'A') + "\nINA\n"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    folder.write("in.asm", c.source);
+    const auto run = runProgram({"in.asm"}, folder.path());
+    EXPECT_GE(run.status, 0) << c.name;
+    EXPECT_LE(run.status, 17) << c.name;
+    EXPECT_NE(run.output.find(consoleBytes("\n15行目... ")), std::string::npos) << c.name;
+    if (run.status == 0) {
+      EXPECT_EQ(folder.read("in.zir").size(), 413U) << c.name;
+    }
+  }
+}
+
+// A source of hundreds of megabytes is passed over without being held in
+// memory: the run needs no more memory than a run on a tiny source.
+TEST(EndToEnd, HugeSourceIsReadInConstantMemory) {
+  if (std::getenv("REZARO_SKIP_STRESS") != nullptr) {
+    GTEST_SKIP() << "memory is not measured under the sanitizers";
+  }
+  TempFolder folder;
+  folder.write("tiny.asm", "INA\n");
+  const auto tiny = runProgram({"tiny.asm"}, folder.path());
+  {
+    std::FILE* file = std::fopen((folder / "huge.asm").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string block = [] {
+      std::string lines;
+      while (lines.size() < (1 << 20)) {
+        lines += "; a comment line that is passed over\r\n\r\n  \t  \n";
+      }
+      return lines;
+    }();
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), file), block.size());
+    }
+    std::fputs("INA\n", file);
+    std::fclose(file);
+  }
+  const auto huge = runProgram({"huge.asm"}, folder.path());
+  EXPECT_EQ(huge.status, 0);
+  EXPECT_EQ(folder.read("huge.zir"), folder.read("tiny.zir"));
+  EXPECT_LE(huge.peakKilobytes, tiny.peakKilobytes + 1024);
+}
+
+}  // namespace
+}  // namespace rezaro

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rezaro::testing {
+
+struct ProgramRun {
+  std::string output;  // standard output, byte for byte
+  int status = -1;     // exit status; -1 when the program did not exit normally
+  long peakKilobytes = 0;
+};
+
+// Runs the rezaro program under test (named by the REZARO_PROGRAM environment
+// variable) with `arguments` in the folder `workingFolder`.
+ProgramRun runProgram(const std::vector<std::string>& arguments,
+                      const std::filesystem::path& workingFolder);
+
+}  // namespace rezaro::testing
