@@ -11,16 +11,14 @@ namespace rezaro {
 
 namespace {
 
-constexpr std::size_t TooLong = StatementText::Capacity;  // a tenth character
+constexpr std::size_t LongestStatement = StatementText::Capacity - 1;
 
 void storeNop(StatementText& text) { std::memcpy(text.characters, "NOP", 4); }
 
-// Ends the statement with the `count` characters stored, or "NOP" when none.
+// Ends the statement with the characters stored, or "NOP" when there are none.
 void finish(StatementText& text, std::size_t count) {
   if (count == 0) {
     storeNop(text);
-  } else {
-    text.characters[count] = '\0';
   }
 }
 
@@ -68,12 +66,14 @@ void readStatement(StatementText& text, SourceStream& source, Diagnostics& diagn
         return;
       }
       if (isAlphaNumeric(byte)) {
+        // The tenth letter or digit is reported at once, before the rest of the line.
+        if (count == LongestStatement) {
+          reject(text, source, diagnostics, messages::invalidInstruction);
+          return;
+        }
         text.characters[count++] = static_cast<char>(byte);
+        text.characters[count] = '\0';
       }
-    }
-    if (count == TooLong) {
-      reject(text, source, diagnostics, messages::invalidInstruction);
-      return;
     }
   }
   finish(text, count);
