@@ -2,7 +2,11 @@
 // the exact bytes of standard output, the exit status and every file left behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/program_run.h"
@@ -56,11 +60,17 @@ std::string imageFile(const std::vector<std::string>& slotBits, const std::strin
 const std::string DefaultTail = "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n1\r\n";
 const std::vector<std::string> AllZero(16, "00000000");
 
+// Sixteen valid statements and their code bytes' bits, worked out by hand.
+const std::string SixteenStatements =
+    "MOVA0001\nMOVAB\nINA\nMOVBA\nADDB0101\nINB\nMOVB1111\nOUTB\n"
+    "OUT1000\nJNC0110\nJMP0000\nADDA0011\nNOP\nOUT0001\nADDA1111\nJMP1100\n";
+const std::vector<std::string> SixteenStatementBits = {
+    "10001100", "00001000", "00000100", "00000010", "10101010", "00000110", "11111110", "00001001",
+    "00011101", "01100111", "00001111", "11000000", "00000000", "10001101", "11110000", "00111111"};
+
 TEST(EndToEnd, TypicalRunListsSixteenStatementsAndWritesTheImage) {
   TempFolder folder;
-  folder.write("prog.asm",
-               "MOVA0001\nMOVAB\nINA\nMOVBA\nADDB0101\nINB\nMOVB1111\nOUTB\n"
-               "OUT1000\nJNC0110\nJMP0000\nADDA0011\nNOP\nOUT0001\nADDA1111\nJMP1100\n");
+  folder.write("prog.asm", SixteenStatements);
   const auto run = runProgram({"prog.asm"}, folder.path());
   EXPECT_EQ(run.output, consoleBytes(Banner + "アセンブル中 prog.asm\n"
                                               " 0行目... 31（MOVA0001）\n"
@@ -83,11 +93,7 @@ TEST(EndToEnd, TypicalRunListsSixteenStatementsAndWritesTheImage) {
   EXPECT_EQ(run.status, 0);
   const std::string image = folder.read("prog.zir");
   EXPECT_EQ(image.size(), 413U);
-  EXPECT_EQ(image,
-            imageFile({"10001100", "00001000", "00000100", "00000010", "10101010", "00000110",
-                       "11111110", "00001001", "00011101", "01100111", "00001111", "11000000",
-                       "00000000", "10001101", "11110000", "00111111"},
-                      DefaultTail));
+  EXPECT_EQ(image, imageFile(SixteenStatementBits, DefaultTail));
 }
 
 TEST(EndToEnd, ListsErrorsAndWarningsInTheirSlotsAndWritesNoImage) {
@@ -163,18 +169,21 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
   folder.write("empty.asm", "");
   folder.write("prog.txt", "");
   folder.write("a", "");
+  folder.write("keep.zir", "an earlier image");
   std::filesystem::create_directory(folder / "sub.asm");
   const std::string NotOpened = " をオープンできませんでした.\n\n";
   const UsageCase cases[] = {
       {"no argument", {}, ""},
       {"three arguments", {"empty.asm", "x.zir", "y"}, ""},
       {"help", {"/?"}, ""},
-      {"other help", {"-?", "out.zir"}, ""},
-      {"missing source", {"missing.asm"}, "エラー：ソースファイル missing.asm" + NotOpened},
+      {"other help", {"-?", "keep.zir"}, ""},
+      {"missing source",
+       {"missing.asm", "keep.zir"},
+       "エラー：ソースファイル missing.asm" + NotOpened},
       {"a switch-like name", {"/a"}, "エラー：ソースファイル /a" + NotOpened},
       {"source is a folder", {"sub.asm", "out.zir"}, "エラー：ソースファイル sub.asm" + NotOpened},
       {"source cannot be read",
-       {"/proc/self/mem", "out.zir"},
+       {"/proc/self/mem", "keep.zir"},
        nopListing("/proc/self/mem") +
            "\nエラー：ソースファイル /proc/self/mem を読み込めませんでした.\n\n"},
       {"no .ASM to derive from",
@@ -203,7 +212,30 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
   EXPECT_FALSE(folder.exists("out.zir"));
   EXPECT_FALSE(folder.exists("empty.zir"));
   EXPECT_FALSE(folder.exists("x.zir"));
+  EXPECT_EQ(folder.read("keep.zir"), "an earlier image");
+  EXPECT_EQ(folder.read("empty.asm"), "");
   EXPECT_TRUE(std::filesystem::is_empty(folder / "sub.asm"));
+}
+
+TEST(EndToEnd, ReadOnlyImageFileIsReportedAndKept) {
+  TempFolder folder;
+  folder.write("prog.asm", "INA\n");
+  folder.write("prog.zir", "read-only image");
+  std::filesystem::permissions(folder / "prog.zir", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+  if (std::FILE* probe = std::fopen((folder / "prog.zir").c_str(), "ab")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "this user may write read-only files";
+  }
+  const auto run = runProgram({"prog.asm"}, folder.path());
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE(
+      run.output.find(consoleBytes(
+          "\nエラー：出力先ファイル prog.zir を作成またはオープンできませんでした．\n\n" + Usage)),
+      std::string::npos);
+  EXPECT_EQ(folder.read("prog.zir"), "read-only image");
+  EXPECT_EQ(folder.read("prog.asm"), "INA\n");
 }
 
 TEST(EndToEnd, DerivedAndGivenImageNames) {
@@ -270,35 +302,45 @@ TEST(EndToEnd, SurvivesHostileSources) {
   }
 }
 
-// A source of hundreds of megabytes is passed over without being held in
-// memory: the run needs no more memory than a run on a tiny source.
-TEST(EndToEnd, HugeSourceIsReadInConstantMemory) {
+// Writes a source of `mebibytes` MiB of comment lines, blank lines and long
+// separator runs, followed by the sixteen statements.
+void writeHugeSource(const std::filesystem::path& path, int mebibytes) {
+  std::string block;
+  while (block.size() < (1U << 20)) {
+    block += "; a comment line that is passed over\r\n\r\n  \t  \n";
+    block += std::string(4000, ' ') + "\t\n";
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  for (int i = 0; i < mebibytes; ++i) {
+    ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), file), block.size());
+  }
+  std::fputs(SixteenStatements.c_str(), file);
+  std::fclose(file);
+}
+
+// A source of hundreds of megabytes is passed over in time linear in its size
+// and without being held in memory.
+TEST(EndToEnd, HugeSourceIsReadInLinearTimeAndConstantMemory) {
   if (std::getenv("REZARO_SKIP_STRESS") != nullptr) {
-    GTEST_SKIP() << "memory is not measured under the sanitizers";
+    GTEST_SKIP() << "time and memory are not measured under the sanitizers";
   }
   TempFolder folder;
-  folder.write("tiny.asm", "INA\n");
-  const auto tiny = runProgram({"tiny.asm"}, folder.path());
-  {
-    std::FILE* file = std::fopen((folder / "huge.asm").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    const std::string block = [] {
-      std::string lines;
-      while (lines.size() < (1 << 20)) {
-        lines += "; a comment line that is passed over\r\n\r\n  \t  \n";
-      }
-      return lines;
-    }();
-    for (int i = 0; i < 256; ++i) {
-      ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), file), block.size());
-    }
-    std::fputs("INA\n", file);
-    std::fclose(file);
-  }
-  const auto huge = runProgram({"huge.asm"}, folder.path());
+  const auto timedRun = [&folder](const std::string& name) {
+    const auto start = std::chrono::steady_clock::now();
+    auto run = runProgram({name}, folder.path());
+    return std::pair(run, std::chrono::duration<double>(std::chrono::steady_clock::now() - start));
+  };
+  writeHugeSource(folder / "small.asm", 64);
+  writeHugeSource(folder / "huge.asm", 512);
+  const auto [small, smallTime] = timedRun("small.asm");
+  const auto [huge, hugeTime] = timedRun("huge.asm");
   EXPECT_EQ(huge.status, 0);
-  EXPECT_EQ(folder.read("huge.zir"), folder.read("tiny.zir"));
-  EXPECT_LE(huge.peakKilobytes, tiny.peakKilobytes + 1024);
+  EXPECT_EQ(folder.read("huge.zir"), imageFile(SixteenStatementBits, DefaultTail));
+  // Eight times the size: a reader that is not linear would take far more.
+  EXPECT_LT(hugeTime.count(), 16 * smallTime.count() + 1.0);
+  EXPECT_LE(huge.peakKilobytes, small.peakKilobytes + 512);
+  EXPECT_LE(huge.peakKilobytes, 8 * 1024);
 }
 
 }  // namespace
