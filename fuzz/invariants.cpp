@@ -422,6 +422,36 @@ std::string expectedSummary(const PassRecord& pass) {
   return summary + "\r\n";
 }
 
+void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The same source read from a real file must give the same run as from memory,
+// apart from the name in the listing header.
+std::string checkFileRun(const PassRecord& pass) {
+  const std::filesystem::path path = scratchFolder() / "source.asm";
+  writeFile(path, pass.source);
+  Run run;
+  const int result = assembleSource(path.c_str(), run.state);
+  std::string console = run.takeConsole();
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  const std::string header = std::string(ListingHeader) + path.string();
+  if (!console.starts_with(header)) {
+    return "listing header of a source file differs";
+  }
+  console.replace(0, header.size(), std::string(ListingHeader) + SourceName);
+  const auto& state = run.state;
+  if (result != pass.result || console != pass.console || state.image.view() != pass.image ||
+      state.diagnostics.counts.errorCount != pass.errorCount ||
+      state.diagnostics.counts.warningCount != pass.warningCount ||
+      state.directive.clockSelection != pass.clockSelection || state.directive.beepEnabled != pass.beepEnabled) {
+    return "a source file gives another run than the same bytes in memory";
+  }
+  return {};
+}
+
 }  // namespace
 
 Settings expectedDirective(std::string_view source) {
@@ -549,7 +579,10 @@ std::string checkAssembly(std::string_view source) {
   if (std::string violation = checkPass(pass); !violation.empty()) {
     return violation;
   }
-  return checkCompletion(pass, completion);
+  if (std::string violation = checkCompletion(pass, completion); !violation.empty()) {
+    return violation;
+  }
+  return checkFileRun(pass);
 }
 
 std::string checkDirective(std::string_view source) {
