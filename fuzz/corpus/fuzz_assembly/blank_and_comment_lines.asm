@@ -1,0 +1,5 @@
+
+   
+	;only a comment
+;@CLOCK=1 ignored: not first line
+INA

@@ -1,0 +1,3 @@
+MOVA0001
+OUTB
+INA

@@ -1,0 +1,2 @@
+	inb ;comment ;@clock=1 beep=0
+OUTB

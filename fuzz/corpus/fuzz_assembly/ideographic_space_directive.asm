@@ -1,0 +1,2 @@
+;Å@CLOCK=1BEEP=0
+INA

@@ -1,0 +1,3 @@
+MOVA0001INA
+
+;cINB

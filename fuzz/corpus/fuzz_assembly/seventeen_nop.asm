@@ -1,0 +1,19 @@
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+INB
+
+;c
+n o p

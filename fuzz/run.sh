@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for a bounded time.
+# Exits non-zero when the build fails, the replay of the checked-in inputs
+# fails, or a fuzzer finds a crash, a sanitizer report or a broken invariant.
+#
+#   REZARO_FUZZ_SECONDS   seconds per target (default 60)
+#   REZARO_FUZZ_TARGETS   targets to run (default "fuzz_assembly fuzz_directive")
+#   REZARO_FUZZ_BUILD     build folder (default build/fuzz)
+#
+# Findings land in $REZARO_FUZZ_BUILD/artifacts/<target>/ (not committed);
+# copy each into fuzz/regressions/ once it is understood.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${REZARO_FUZZ_SECONDS:-60}
+targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_directive"}
+build=${REZARO_FUZZ_BUILD:-build/fuzz}
+
+fuzzer_runtime() {
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+    clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null
+}
+
+# A fresh machine may lack clang or its libFuzzer runtime.
+if ! command -v clang++ >/dev/null || ! fuzzer_runtime; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    apt-get update -qq && apt-get install -y -qq clang libclang-rt-14-dev >/dev/null
+  else
+    echo "fuzz/run.sh: clang++ with libFuzzer is needed (Debian: clang libclang-rt-14-dev)" >&2
+    exit 2
+  fi
+fi
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DREZARO_BUILD_FUZZERS=ON -DREZARO_WARNINGS_AS_ERRORS=ON >/dev/null
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$(nproc)" --target rezaro_fuzz_replay $targets
+
+"$build/fuzz/rezaro_fuzz_replay" fuzz/corpus fuzz/regressions
+
+max_len() {
+  case $1 in
+    fuzz_directive) echo 256 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+failed=""
+for target in $targets; do
+  work="$build/corpus/$target"        # what the fuzzer adds stays out of git
+  artifacts="$build/artifacts/$target"
+  mkdir -p "$work" "$artifacts"
+  echo "== $target: ${seconds}s"
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -max_len="$(max_len "$target")" -dict=fuzz/assembly.dict -print_final_stats=1 \
+      -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$target" fuzz/regressions; then
+    failed="$failed $target"
+  fi
+done
+
+if [ -n "$failed" ]; then
+  echo "fuzz/run.sh: findings in:$failed; inputs in $build/artifacts/" >&2
+  exit 1
+fi
+echo "fuzz/run.sh: no findings"
