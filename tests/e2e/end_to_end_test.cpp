@@ -322,7 +322,7 @@ void writeHugeSource(const std::filesystem::path& path, int mebibytes) {
 // A source of hundreds of megabytes is passed over in time linear in its size
 // and without being held in memory.
 TEST(EndToEnd, HugeSourceIsReadInLinearTimeAndConstantMemory) {
-  if (std::getenv("REZARO_SKIP_STRESS") != nullptr) {
+  if (REZARO_MEASURE_RESOURCES == 0) {
     GTEST_SKIP() << "time and memory are not measured under the sanitizers";
   }
   TempFolder folder;
