@@ -37,7 +37,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$(nproc)" --target rezaro_fuzz_replay $targets
 
-"$build/fuzz/rezaro_fuzz_replay" fuzz/corpus fuzz/regressions
+"$build/fuzz/rezaro_fuzz_replay" fuzz/corpus fuzz/regressions examples
 
 max_len() {
   case $1 in
@@ -54,7 +54,7 @@ for target in $targets; do
   echo "== $target: ${seconds}s"
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len="$(max_len "$target")" -dict=fuzz/assembly.dict -print_final_stats=1 \
-      -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$target" fuzz/regressions; then
+      -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$target" fuzz/regressions examples; then
     failed="$failed $target"
   fi
 done

@@ -10,28 +10,18 @@
 #include <vector>
 
 #include "e2e/program_run.h"
+#include "support/console_texts.h"
 #include "support/shift_jis.h"
 #include "support/temp_folder.h"
 
 namespace rezaro {
 namespace {
 
+using testing::Banner;
 using testing::consoleBytes;
 using testing::runProgram;
 using testing::TempFolder;
-
-const std::string Banner =
-    "「ZIR エミュレータ」用 簡易アセンブラ REZaro ver1.0\n"
-    "(C) 2026 The REZaro developers\n"
-    "\n";
-const std::string Usage =
-    "書式:\tREZARO src [dest]\n"
-    "\n"
-    "src : ソースファイル名 (.ASM など)\n"
-    "dest: 出力先ファイル名 (.ZIR など)\n"
-    "\n"
-    "ファイル名は拡張子まで正確に指定する必要があります.\n"
-    "ソースファイルの拡張子が「.ASM」以外の場合、出力先ファイル名は省略できません.\n";
+using testing::Usage;
 
 // The listing entries of slots `first` to 15 behind the end of the source.
 std::string nopEntries(int first) {

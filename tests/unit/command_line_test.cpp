@@ -6,24 +6,12 @@
 #include <vector>
 
 #include "support/captured_console.h"
+#include "support/console_texts.h"
 #include "support/shift_jis.h"
 #include "support/temp_folder.h"
 
 namespace rezaro {
 namespace {
-
-const std::string Banner =
-    "「ZIR エミュレータ」用 簡易アセンブラ REZaro ver1.0\n"
-    "(C) 2026 The REZaro developers\n"
-    "\n";
-const std::string Usage =
-    "書式:\tREZARO src [dest]\n"
-    "\n"
-    "src : ソースファイル名 (.ASM など)\n"
-    "dest: 出力先ファイル名 (.ZIR など)\n"
-    "\n"
-    "ファイル名は拡張子まで正確に指定する必要があります.\n"
-    "ソースファイルの拡張子が「.ASM」以外の場合、出力先ファイル名は省略できません.\n";
 
 struct DeriveCase {
   std::string name;
@@ -83,7 +71,7 @@ TEST(RunAssembler, AnswersAWrongCommandLineWithTheUsageText) {
   for (const auto& commandLine : commandLines) {
     testing::CapturedConsole output;
     EXPECT_EQ(run(commandLine, output), UsageExitStatus);
-    EXPECT_EQ(output.bytes(), testing::consoleBytes(Banner + Usage));
+    EXPECT_EQ(output.bytes(), testing::consoleBytes(testing::Banner + testing::Usage));
   }
 }
 
