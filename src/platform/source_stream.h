@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,25 @@ class SourceStream {
       const unsigned char byte = *next_++;
       if (byte != '\r') {
         return byte;
+      }
+    }
+  }
+
+  // One flag per byte value.
+  using ByteSet = std::array<bool, 256>;
+
+  // Consumes the bytes that `skipped` holds, scanning the buffer directly, and
+  // stops in front of the first other byte. At the end of the input it stops
+  // without setting the indication: that is left to the read that meets it.
+  void skipWhile(const ByteSet& skipped) {
+    for (;;) {
+      const unsigned char* byte = next_;
+      while (byte != limit_ && skipped[*byte]) {
+        ++byte;
+      }
+      next_ = byte;
+      if (next_ != limit_ || !refill()) {
+        return;
       }
     }
   }

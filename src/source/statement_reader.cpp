@@ -13,6 +13,22 @@ namespace {
 
 constexpr std::size_t TooLong = StatementText::Capacity;  // a tenth character
 
+// The bytes that a statement drops: everything but letters, digits, ';', the
+// line feed and lead bytes. Before the first letter or digit a line feed only
+// ends a blank line, so it can be passed over the same way.
+constexpr SourceStream::ByteSet droppedBytes(bool withLineFeed) {
+  SourceStream::ByteSet dropped{};
+  for (int byte = 0; byte < 256; ++byte) {
+    dropped[static_cast<std::size_t>(byte)] =
+        !isAlphaNumeric(byte) && !isShiftJisLeadByte(byte) && byte != ';' &&
+        (byte != '\n' || withLineFeed);
+  }
+  return dropped;
+}
+
+constexpr SourceStream::ByteSet Separators = droppedBytes(false);
+constexpr SourceStream::ByteSet SeparatorsAndLineFeeds = droppedBytes(true);
+
 void storeNop(StatementText& text) { std::memcpy(text.characters, "NOP", 4); }
 
 // Ends the statement with the `count` characters stored, or "NOP" when none.
@@ -53,6 +69,8 @@ int skipUntil(SourceStream& source, int wanted) {
 void readStatement(StatementText& text, SourceStream& source, Diagnostics& diagnostics) {
   std::size_t count = 0;
   while (!source.atEnd()) {
+    // Runs of blanks and blank lines are passed in one scan, not byte by byte.
+    source.skipWhile(count == 0 ? SeparatorsAndLineFeeds : Separators);
     const int read = source.readByte();
     if (read != SourceStream::EndOfInput) {
       const int byte = toUpperAscii(read);
