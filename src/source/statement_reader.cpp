@@ -54,7 +54,13 @@ int skipUntil(SourceStream& source, int wanted) {
     source.skipLine();
     return 1;
   }
+  // Everything else is passed in one scan; the byte that stops it is read as usual.
+  SourceStream::ByteSet others;
+  others.fill(true);
+  others['\n'] = false;
+  others[static_cast<std::size_t>(wanted & 0xFF)] = false;
   while (!source.atEnd()) {
+    source.skipWhile(others);
     const int byte = source.readByte();
     if (byte == '\n') {
       return 1;
