@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -42,8 +43,23 @@ class SourceStream {
     }
   }
 
-  // One flag per byte value.
-  using ByteSet = std::array<bool, 256>;
+  // A set of byte values. Blanks, line feeds and CR are all bytes up to the
+  // space, so when a set holds every one of those, skipWhile() can test eight
+  // bytes at a time.
+  class ByteSet {
+   public:
+    constexpr explicit ByteSet(const std::array<bool, 256>& flags) : flags_(flags) {
+      for (std::size_t byte = 0; byte <= ' '; ++byte) {
+        holdsUpToSpace_ = holdsUpToSpace_ && flags[byte];
+      }
+    }
+    [[nodiscard]] constexpr bool holds(unsigned char byte) const { return flags_[byte]; }
+    [[nodiscard]] constexpr bool holdsUpToSpace() const { return holdsUpToSpace_; }
+
+   private:
+    std::array<bool, 256> flags_;
+    bool holdsUpToSpace_ = true;
+  };
 
   // Consumes the bytes that `skipped` holds, scanning the buffer directly, and
   // stops in front of the first other byte. At the end of the input it stops
@@ -51,7 +67,10 @@ class SourceStream {
   void skipWhile(const ByteSet& skipped) {
     for (;;) {
       const unsigned char* byte = next_;
-      while (byte != limit_ && skipped[*byte]) {
+      if (skipped.holdsUpToSpace()) {
+        byte = skipBytesUpToSpace(byte);
+      }
+      while (byte != limit_ && skipped.holds(*byte)) {
         ++byte;
       }
       next_ = byte;
@@ -73,6 +92,23 @@ class SourceStream {
  private:
   static constexpr std::size_t BufferSize = 64 * 1024;
 
+  // The first of the buffered bytes from `byte` on whose group of eight holds
+  // a byte above the space, or the last few that make no group.
+  [[nodiscard]] const unsigned char* skipBytesUpToSpace(const unsigned char* byte) const {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = ones * 0x80;
+    while (limit_ - byte >= 8) {
+      std::uint64_t group = 0;
+      std::memcpy(&group, byte, sizeof group);
+      // A byte from 0x21 up gets its high bit set by the sum, one from 0x80
+      // up has it already; below 0x80 no sum carries into the next byte.
+      if (((group | (group + ones * (0x80 - 0x21))) & highBits) != 0) {
+        break;
+      }
+      byte += 8;
+    }
+    return byte;
+  }
   bool refill();
   void setWindow(const unsigned char* begin, std::size_t size);
   void endInput();

@@ -1,5 +1,6 @@
 #include "source/statement_reader.h"
 
+#include <array>
 #include <cstring>
 
 #include "diagnostics/diagnostics.h"
@@ -17,13 +18,13 @@ constexpr std::size_t TooLong = StatementText::Capacity;  // a tenth character
 // line feed and lead bytes. Before the first letter or digit a line feed only
 // ends a blank line, so it can be passed over the same way.
 constexpr SourceStream::ByteSet droppedBytes(bool withLineFeed) {
-  SourceStream::ByteSet dropped{};
+  std::array<bool, 256> dropped{};
   for (int byte = 0; byte < 256; ++byte) {
     dropped[static_cast<std::size_t>(byte)] =
         !isAlphaNumeric(byte) && !isShiftJisLeadByte(byte) && byte != ';' &&
         (byte != '\n' || withLineFeed);
   }
-  return dropped;
+  return SourceStream::ByteSet(dropped);
 }
 
 constexpr SourceStream::ByteSet Separators = droppedBytes(false);
@@ -55,10 +56,11 @@ int skipUntil(SourceStream& source, int wanted) {
     return 1;
   }
   // Everything else is passed in one scan; the byte that stops it is read as usual.
-  SourceStream::ByteSet others;
-  others.fill(true);
-  others['\n'] = false;
-  others[static_cast<std::size_t>(wanted & 0xFF)] = false;
+  std::array<bool, 256> flags;
+  flags.fill(true);
+  flags['\n'] = false;
+  flags[static_cast<std::size_t>(wanted & 0xFF)] = false;
+  const SourceStream::ByteSet others(flags);
   while (!source.atEnd()) {
     source.skipWhile(others);
     const int byte = source.readByte();
