@@ -123,7 +123,9 @@ class SourceStream {
   bool exhausted_ = false;  // nothing more can come before a rewind
   bool atEnd_ = false;
   bool failed_ = false;
-  unsigned char buffer_[BufferSize] = {};
+  // Left uncleared: only bytes that a read put here are delivered, and a
+  // small source then never touches most of these pages.
+  unsigned char buffer_[BufferSize];
 };
 
 }  // namespace rezaro
