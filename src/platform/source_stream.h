@@ -92,8 +92,9 @@ class SourceStream {
  private:
   static constexpr std::size_t BufferSize = 64 * 1024;
 
-  // The first of the buffered bytes from `byte` on whose group of eight holds
-  // a byte above the space, or the last few that make no group.
+  // Passes groups of eight buffered bytes, from `byte` on, while each holds
+  // only bytes up to the space; returns where the first other group, or the
+  // last few bytes that make no group, begin.
   [[nodiscard]] const unsigned char* skipBytesUpToSpace(const unsigned char* byte) const {
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t highBits = ones * 0x80;
@@ -109,6 +110,7 @@ class SourceStream {
     }
     return byte;
   }
+
   bool refill();
   void setWindow(const unsigned char* begin, std::size_t size);
   void endInput();

@@ -20,9 +20,8 @@ constexpr std::size_t TooLong = StatementText::Capacity;  // a tenth character
 constexpr SourceStream::ByteSet droppedBytes(bool withLineFeed) {
   std::array<bool, 256> dropped{};
   for (int byte = 0; byte < 256; ++byte) {
-    dropped[static_cast<std::size_t>(byte)] =
-        !isAlphaNumeric(byte) && !isShiftJisLeadByte(byte) && byte != ';' &&
-        (byte != '\n' || withLineFeed);
+    dropped[static_cast<std::size_t>(byte)] = !isAlphaNumeric(byte) && !isShiftJisLeadByte(byte) &&
+                                              byte != ';' && (byte != '\n' || withLineFeed);
   }
   return SourceStream::ByteSet(dropped);
 }

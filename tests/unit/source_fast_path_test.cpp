@@ -263,7 +263,8 @@ class TemporaryFile {
     static int serial = 0;
     path_ = std::filesystem::temp_directory_path() /
             ("rezaro_fast_path_" + std::to_string(run) + "_" + std::to_string(serial++) + ".asm");
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -332,7 +333,9 @@ std::vector<TrickyCase> trickyCases() {
   using namespace std::string_literals;
   return {
       {"empty", ""},
-      {"Ctrl-Z first", "\x1A" "MOVA0001\n"},
+      {"Ctrl-Z first",
+       "\x1A"
+       "MOVA0001\n"},
       {"statement with separators and comment", "mov a, 0011 ; load\nina\n"},
       {"blank lines and comment lines", " \t \n\n;x\n \t;y\n\t\tINA\n"},
       {"last line without line feed", "\n  \t inb"},
@@ -340,10 +343,15 @@ std::vector<TrickyCase> trickyCases() {
       {"two statements run together", "INA INB\n"},
       {"lead byte behind statement", "INA \x81\x40; x\nINB\n"},
       {"lead byte in comment", "INA ;\x81\x40\xE0\xFC\nINB\n"},
-      {"dropped bytes", "I\x80N\xA0" "A\xDF\xFD\xFE\xFF"s + "\0B\n"s},
+      {"dropped bytes",
+       "I\x80N\xA0"
+       "A\xDF\xFD\xFE\xFF"s +
+           "\0B\n"s},
       {"CR everywhere", "\r\rI\rN\rA\r\r\n\r\r\n\r;\r\n\rINB\r"},
       {"lone CR does not end a line", "INA\rINB\n"},
-      {"Ctrl-Z inside a line", "  MOVA\x1A" "0001\nINB\n"},
+      {"Ctrl-Z inside a line",
+       "  MOVA\x1A"
+       "0001\nINB\n"},
       {"Ctrl-Z in a comment", "INA ;x\x1A\nINB\n"},
       {"directive then statement", "INA ; @CLOCK=10\n"},
       {"nop in any case", " n o\tP \n"},
@@ -355,17 +363,24 @@ std::vector<TrickyCase> trickyCases() {
       {"CR at the buffer end", at(Chunk - 1, "\rINA\r\n")},
       {"CR in a statement at the buffer end", at(Chunk - 1, "IN\rA\n")},
       {"line feed at the buffer end", at(Chunk - 1, "\nINA\n", 0, "\t")},
-      {"Ctrl-Z right behind the buffer", at(Chunk, "\x1A" "INA\n")},
+      {"Ctrl-Z right behind the buffer", at(Chunk,
+                                            "\x1A"
+                                            "INA\n")},
       {"Ctrl-Z in the second chunk", at(Chunk + 7, "INA\x1AINB\n")},
       {"statement split by the buffer end", at(Chunk - 2, "MOVA 0001\nINA\n")},
       {"lead byte at the buffer end", at(Chunk - 1, "\x81\x40\nINA\n")},
       {"comment longer than the buffer", concat({";", repeated("comment ", 3 * Chunk), "\nINA\n"})},
-      {"statement line longer than the buffer", concat({"INA", repeated(" ,\t", 2 * Chunk), "INB\nOUTB"})},
-      {"too long, rest longer than the buffer", concat({"ABCDEFGHIJ", repeated("K", 2 * Chunk), "\nINA"})},
-      {"first line without ';' longer than the buffer", concat({repeated("@ab", 2 * Chunk), "\nINA\n"})},
-      {"'@' far behind ';' on the first line", concat({";", repeated(" ", Chunk), "@CLOCK=1\nINA\n"})},
+      {"statement line longer than the buffer",
+       concat({"INA", repeated(" ,\t", 2 * Chunk), "INB\nOUTB"})},
+      {"too long, rest longer than the buffer",
+       concat({"ABCDEFGHIJ", repeated("K", 2 * Chunk), "\nINA"})},
+      {"first line without ';' longer than the buffer",
+       concat({repeated("@ab", 2 * Chunk), "\nINA\n"})},
+      {"'@' far behind ';' on the first line",
+       concat({";", repeated(" ", Chunk), "@CLOCK=1\nINA\n"})},
       {"seventeen statements behind blanks",
-       concat({repeated(" \t\r\n", Chunk), repeated(concat({"INA\n", repeated(" ", 5000)}), 17 * 5004)})},
+       concat({repeated(" \t\r\n", Chunk),
+               repeated(concat({"INA\n", repeated(" ", 5000)}), 17 * 5004)})},
   };
 }
 
@@ -380,9 +395,11 @@ TEST(SourceFastPath, MatchesTheByteByByteReaderOnTrickyInputs) {
 // that every kind of byte lands on a buffer boundary sooner or later.
 std::string randomSource(std::mt19937& random) {
   static const std::string_view pieces[] = {
-      " ", "\t", " \t  \t", "\n", "\r", "\r\n", ";", "@", ",", "A", "m", "0", "1", "CLOCK=10",
-      "MOVA0001", "\x81", "\x9F\x40", "\xE0", "\xFC", "\x80", "\xA0", "\xDF", "\xFF",
-      std::string_view("\0", 1), "\x1A"};
+      " ",    "\t",       " \t  \t",  "\n",   "\r",       "\r\n",
+      ";",    "@",        ",",        "A",    "m",        "0",
+      "1",    "CLOCK=10", "MOVA0001", "\x81", "\x9F\x40", "\xE0",
+      "\xFC", "\x80",     "\xA0",     "\xDF", "\xFF",     std::string_view("\0", 1),
+      "\x1A"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> percent(0, 99);
   std::string bytes;
