@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -41,6 +43,43 @@ class SourceStream {
     }
   }
 
+  // A set of byte values. Blanks, line feeds and CR are all bytes up to the
+  // space, so when a set holds every one of those, skipWhile() can test eight
+  // bytes at a time.
+  class ByteSet {
+   public:
+    constexpr explicit ByteSet(const std::array<bool, 256>& flags) : flags_(flags) {
+      for (std::size_t byte = 0; byte <= ' '; ++byte) {
+        holdsUpToSpace_ = holdsUpToSpace_ && flags[byte];
+      }
+    }
+    [[nodiscard]] constexpr bool holds(unsigned char byte) const { return flags_[byte]; }
+    [[nodiscard]] constexpr bool holdsUpToSpace() const { return holdsUpToSpace_; }
+
+   private:
+    std::array<bool, 256> flags_;
+    bool holdsUpToSpace_ = true;
+  };
+
+  // Consumes the bytes that `skipped` holds, scanning the buffer directly, and
+  // stops in front of the first other byte. At the end of the input it stops
+  // without setting the indication: that is left to the read that meets it.
+  void skipWhile(const ByteSet& skipped) {
+    for (;;) {
+      const unsigned char* byte = next_;
+      if (skipped.holdsUpToSpace()) {
+        byte = skipBytesUpToSpace(byte);
+      }
+      while (byte != limit_ && skipped.holds(*byte)) {
+        ++byte;
+      }
+      next_ = byte;
+      if (next_ != limit_ || !refill()) {
+        return;
+      }
+    }
+  }
+
   // Consumes bytes through the next line feed or to the end of the input;
   // true when a line feed ended it. Searches the buffer instead of reading
   // byte by byte: a CR never matters here.
@@ -52,6 +91,25 @@ class SourceStream {
 
  private:
   static constexpr std::size_t BufferSize = 64 * 1024;
+
+  // Passes groups of eight buffered bytes, from `byte` on, while each holds
+  // only bytes up to the space; returns where the first other group, or the
+  // last few bytes that make no group, begin.
+  [[nodiscard]] const unsigned char* skipBytesUpToSpace(const unsigned char* byte) const {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = ones * 0x80;
+    while (limit_ - byte >= 8) {
+      std::uint64_t group = 0;
+      std::memcpy(&group, byte, sizeof group);
+      // A byte from 0x21 up gets its high bit set by the sum, one from 0x80
+      // up has it already; below 0x80 no sum carries into the next byte.
+      if (((group | (group + ones * (0x80 - 0x21))) & highBits) != 0) {
+        break;
+      }
+      byte += 8;
+    }
+    return byte;
+  }
 
   bool refill();
   void setWindow(const unsigned char* begin, std::size_t size);
@@ -67,7 +125,9 @@ class SourceStream {
   bool exhausted_ = false;  // nothing more can come before a rewind
   bool atEnd_ = false;
   bool failed_ = false;
-  unsigned char buffer_[BufferSize] = {};
+  // Left uncleared: only bytes that a read put here are delivered, and a
+  // small source then never touches most of these pages.
+  unsigned char buffer_[BufferSize];
 };
 
 }  // namespace rezaro

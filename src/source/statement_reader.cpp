@@ -1,5 +1,6 @@
 #include "source/statement_reader.h"
 
+#include <array>
 #include <cstring>
 
 #include "diagnostics/diagnostics.h"
@@ -12,6 +13,21 @@ namespace rezaro {
 namespace {
 
 constexpr std::size_t LongestStatement = StatementText::Capacity - 1;
+
+// The bytes that a statement drops: everything but letters, digits, ';', the
+// line feed and lead bytes. Before the first letter or digit a line feed only
+// ends a blank line, so it can be passed over the same way.
+constexpr SourceStream::ByteSet droppedBytes(bool withLineFeed) {
+  std::array<bool, 256> dropped{};
+  for (int byte = 0; byte < 256; ++byte) {
+    dropped[static_cast<std::size_t>(byte)] = !isAlphaNumeric(byte) && !isShiftJisLeadByte(byte) &&
+                                              byte != ';' && (byte != '\n' || withLineFeed);
+  }
+  return SourceStream::ByteSet(dropped);
+}
+
+constexpr SourceStream::ByteSet Separators = droppedBytes(false);
+constexpr SourceStream::ByteSet SeparatorsAndLineFeeds = droppedBytes(true);
 
 void storeNop(StatementText& text) { std::memcpy(text.characters, "NOP", 4); }
 
@@ -36,7 +52,14 @@ int skipUntil(SourceStream& source, int wanted) {
     source.skipLine();
     return 1;
   }
+  // Everything else is passed in one scan; the byte that stops it is read as usual.
+  std::array<bool, 256> flags;
+  flags.fill(true);
+  flags['\n'] = false;
+  flags[static_cast<std::size_t>(wanted & 0xFF)] = false;
+  const SourceStream::ByteSet others(flags);
   while (!source.atEnd()) {
+    source.skipWhile(others);
     const int byte = source.readByte();
     if (byte == '\n') {
       return 1;
@@ -51,6 +74,8 @@ int skipUntil(SourceStream& source, int wanted) {
 void readStatement(StatementText& text, SourceStream& source, Diagnostics& diagnostics) {
   std::size_t count = 0;
   while (!source.atEnd()) {
+    // Runs of blanks and blank lines are passed in one scan, not byte by byte.
+    source.skipWhile(count == 0 ? SeparatorsAndLineFeeds : Separators);
     const int read = source.readByte();
     if (read != SourceStream::EndOfInput) {
       const int byte = toUpperAscii(read);

@@ -1,0 +1,459 @@
+// The reader scans its buffer directly to pass runs of separators, blank lines
+// and comments. These tests hold it, on files and in memory, against a plain
+// byte-by-byte reader written here from the reading rules alone.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics/diagnostics.h"
+#include "platform/console.h"
+#include "platform/source_stream.h"
+#include "source/statement_reader.h"
+
+namespace rezaro {
+namespace {
+
+constexpr std::size_t Chunk = 64 * 1024;  // the stream's buffer
+
+// --- the reference: every rule applied to one byte at a time
+
+class ReferenceStream {
+ public:
+  explicit ReferenceStream(std::string_view bytes) : bytes_(bytes) {}
+
+  int readByte() {
+    while (position_ < bytes_.size()) {
+      const auto byte = static_cast<unsigned char>(bytes_[position_++]);
+      if (byte == 0x1A) {
+        position_ = bytes_.size();
+      } else if (byte != '\r') {
+        return byte;
+      }
+    }
+    atEnd_ = true;
+    return -1;
+  }
+
+  [[nodiscard]] bool atEnd() const { return atEnd_; }
+
+  void rewind() {
+    position_ = 0;
+    atEnd_ = false;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+  bool atEnd_ = false;
+};
+
+int referenceSkipUntil(ReferenceStream& source, int wanted) {
+  while (!source.atEnd()) {
+    const int byte = source.readByte();
+    if (byte == '\n') {
+      return 1;
+    }
+    if (byte == wanted) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+enum class Error { None, DoubleByte, TooLong };
+
+struct ReferenceStatement {
+  std::string text;
+  Error error = Error::None;
+};
+
+ReferenceStatement referenceReadStatement(ReferenceStream& source) {
+  std::string text;
+  while (!source.atEnd()) {
+    int byte = source.readByte();
+    if (byte >= 'a' && byte <= 'z') {
+      byte -= 0x20;
+    }
+    if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
+      referenceSkipUntil(source, '\n');
+      return {"NOP", Error::DoubleByte};
+    }
+    if (byte == ';' || byte == '\n') {
+      if (byte == ';') {
+        referenceSkipUntil(source, '\n');
+      }
+      if (!text.empty()) {
+        return {text, Error::None};
+      }
+    } else if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z')) {
+      text += static_cast<char>(byte);
+    }
+    if (text.size() == 10) {
+      referenceSkipUntil(source, '\n');
+      return {"NOP", Error::TooLong};
+    }
+  }
+  return {text.empty() ? "NOP" : text, Error::None};
+}
+
+// --- what a caller sees, step by step
+
+// One observation: a result and whether the end of the input was met.
+struct Step {
+  std::string what;
+  bool atEnd = false;
+
+  bool operator==(const Step&) const = default;
+};
+
+void PrintTo(const Step& step, std::ostream* out) {
+  *out << '{';
+  for (const char character : step.what) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (byte >= 0x20 && byte < 0x7F) {
+      *out << byte;
+    } else {
+      *out << "\\x" << std::hex << int{byte} << std::dec;
+    }
+  }
+  *out << (step.atEnd ? ", at end}" : "}");
+}
+
+class MemorySink final : public ConsoleSink {
+ public:
+  void write(const char* bytes, std::size_t size) override { text.append(bytes, size); }
+  std::string text;
+};
+
+// What the assembler prints for each kind of rejected statement, taken from
+// the reader itself on inputs whose error is beyond doubt.
+std::string printedFor(std::string_view source) {
+  MemorySink sink;
+  Console console(sink);
+  Diagnostics diagnostics{console, {}};
+  SourceStream stream;
+  stream.openBytes(source);
+  StatementText text;
+  readStatement(text, stream, diagnostics);
+  console.flush();
+  return sink.text;
+}
+
+// A statement as the caller sees it: the text, what was printed and how many
+// errors were counted.
+std::string seen(std::string_view text, std::string_view printed, int errors) {
+  return std::string(text) + " [" + std::string(printed) + "] " + std::to_string(errors);
+}
+
+std::string describe(const ReferenceStatement& statement) {
+  static const std::string doubleByte = printedFor("\x82\xA0\n");
+  static const std::string tooLong = printedFor("ABCDEFGHIJ\n");
+  switch (statement.error) {
+    case Error::DoubleByte:
+      return seen(statement.text, doubleByte, 1);
+    case Error::TooLong:
+      return seen(statement.text, tooLong, 1);
+    case Error::None:
+      break;
+  }
+  return seen(statement.text, "", 0);
+}
+
+// The directive scan's two skips, a rewind, then statements up to two past
+// the end, but no more than `limit` in all should a reader never end.
+template <typename Stream, typename SkipUntil, typename ReadStatement>
+std::vector<Step> transcript(Stream& source, std::size_t limit, SkipUntil skipUntilIn,
+                             ReadStatement read) {
+  std::vector<Step> steps;
+  const int semicolon = skipUntilIn(source, ';');
+  steps.push_back({"skip ; " + std::to_string(semicolon), source.atEnd()});
+  if (semicolon == 0) {
+    steps.push_back({"skip @ " + std::to_string(skipUntilIn(source, '@')), source.atEnd()});
+  }
+  source.rewind();
+  steps.push_back({"rewound", source.atEnd()});
+  int pastEnd = 0;
+  while (pastEnd < 2 && steps.size() < limit) {
+    steps.push_back({read(source), source.atEnd()});
+    pastEnd += source.atEnd() ? 1 : 0;
+  }
+  return steps;
+}
+
+std::vector<Step> referenceTranscript(std::string_view bytes) {
+  ReferenceStream source(bytes);
+  return transcript(source, bytes.size() + 8, referenceSkipUntil, [](ReferenceStream& stream) {
+    return describe(referenceReadStatement(stream));
+  });
+}
+
+std::vector<Step> realTranscript(SourceStream& source, std::size_t limit) {
+  MemorySink sink;
+  Console console(sink);
+  Diagnostics diagnostics{console, {}};
+  return transcript(source, limit, skipUntil, [&](SourceStream& stream) {
+    StatementText text;
+    const auto errorsBefore = diagnostics.counts.errorCount;
+    readStatement(text, stream, diagnostics);
+    console.flush();
+    const std::string statement =
+        seen(text.view(), sink.text, diagnostics.counts.errorCount - errorsBefore);
+    sink.text.clear();
+    return statement;
+  });
+}
+
+// Bytes as readByte() delivers them, at most `limit`, and whether the
+// indication was set before each read: only the read that meets the end may.
+std::string delivered(SourceStream& source, std::size_t limit) {
+  std::string bytes;
+  while (bytes.size() <= limit) {
+    if (source.atEnd()) {
+      ADD_FAILURE() << "end indication set after " << bytes.size() << " bytes, before the end";
+      return bytes;
+    }
+    const int byte = source.readByte();
+    if (byte == SourceStream::EndOfInput) {
+      EXPECT_TRUE(source.atEnd());
+      EXPECT_EQ(source.readByte(), SourceStream::EndOfInput);
+      EXPECT_TRUE(source.atEnd());
+      return bytes;
+    }
+    bytes += static_cast<char>(byte);
+  }
+  ADD_FAILURE() << "more bytes delivered than the input holds";
+  return bytes;
+}
+
+// Where two byte strings part, for a readable failure on long inputs.
+::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) {
+    return ::testing::AssertionSuccess();
+  }
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+    ++at;
+  }
+  return ::testing::AssertionFailure() << "bytes differ from offset " << at << " of "
+                                       << expected.size() << " (got " << actual.size() << ")";
+}
+
+std::string referenceDelivered(std::string_view bytes) {
+  ReferenceStream source(bytes);
+  std::string result;
+  for (int byte = source.readByte(); byte != -1; byte = source.readByte()) {
+    result += static_cast<char>(byte);
+  }
+  return result;
+}
+
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string_view bytes) {
+    // Unique also across test programs that run at the same time.
+    static const auto run = std::random_device{}();
+    static int serial = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("rezaro_fast_path_" + std::to_string(run) + "_" + std::to_string(serial++) + ".asm");
+    std::ofstream(path_, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  [[nodiscard]] std::string name() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Holds the real reader to the reference on `bytes`, in memory and from a
+// file, and reading everything twice, the second time after a rewind.
+void expectSameAsReference(const std::string& bytes) {
+  const auto expected = referenceTranscript(bytes);
+  const auto expectedBytes = referenceDelivered(bytes);
+  SourceStream memory;
+  memory.openBytes(bytes);
+  TemporaryFile file(bytes);
+  SourceStream fromFile;
+  ASSERT_TRUE(fromFile.open(file.name().c_str()));
+  for (SourceStream* source : {&memory, &fromFile}) {
+    const char* where = source == &memory ? "in memory" : "from a file";
+    EXPECT_EQ(realTranscript(*source, expected.size() + 1), expected) << where;
+    EXPECT_FALSE(source->readFailed()) << where;
+    source->rewind();
+    EXPECT_TRUE(sameBytes(delivered(*source, bytes.size()), expectedBytes)) << where;
+    source->rewind();
+    EXPECT_FALSE(source->atEnd()) << where;
+    EXPECT_TRUE(sameBytes(delivered(*source, bytes.size()), expectedBytes)) << where << ", again";
+  }
+}
+
+std::string repeated(std::string_view piece, std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) {
+    bytes += piece;
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string bytes;
+  for (const std::string_view part : parts) {
+    bytes += part;
+  }
+  return bytes;
+}
+
+// `text` placed so that its byte at `offset` stands at `position` in the file,
+// behind blanks (or whatever `filler` is).
+std::string at(std::size_t position, std::string_view text, std::size_t offset = 0,
+               std::string_view filler = " ") {
+  return repeated(filler, position - offset) + std::string(text);
+}
+
+struct TrickyCase {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<TrickyCase> trickyCases() {
+  using namespace std::string_literals;
+  return {
+      {"empty", ""},
+      {"Ctrl-Z first",
+       "\x1A"
+       "MOVA0001\n"},
+      {"statement with separators and comment", "mov a, 0011 ; load\nina\n"},
+      {"blank lines and comment lines", " \t \n\n;x\n \t;y\n\t\tINA\n"},
+      {"last line without line feed", "\n  \t inb"},
+      {"nine and ten characters", "ABCDEFGHI\nABCDEFGHIJK;rest\nINA\n"},
+      {"two statements run together", "INA INB\n"},
+      {"lead byte behind statement", "INA \x81\x40; x\nINB\n"},
+      {"lead byte in comment", "INA ;\x81\x40\xE0\xFC\nINB\n"},
+      {"dropped bytes",
+       "I\x80N\xA0"
+       "A\xDF\xFD\xFE\xFF"s +
+           "\0B\n"s},
+      {"CR everywhere", "\r\rI\rN\rA\r\r\n\r\r\n\r;\r\n\rINB\r"},
+      {"lone CR does not end a line", "INA\rINB\n"},
+      {"Ctrl-Z inside a line",
+       "  MOVA\x1A"
+       "0001\nINB\n"},
+      {"Ctrl-Z in a comment", "INA ;x\x1A\nINB\n"},
+      {"directive then statement", "INA ; @CLOCK=10\n"},
+      {"nop in any case", " n o\tP \n"},
+      {"only separators, no line feed", " \t \t "},
+      {"separators then lead byte", "\t \t \x9F\nINA\n"},
+      {"ten digits behind separators", "   1 2 3 4 5 6 7 8 9 0 1\nINA"},
+      {"blank run across the buffer end", concat({at(Chunk - 3, "INA\n"), at(Chunk, "INB\n")})},
+      {"blank lines across the buffer end", concat({repeated(" \t\n", 3 * Chunk + 5), "OUTB\n"})},
+      {"CR at the buffer end", at(Chunk - 1, "\rINA\r\n")},
+      {"CR in a statement at the buffer end", at(Chunk - 1, "IN\rA\n")},
+      {"line feed at the buffer end", at(Chunk - 1, "\nINA\n", 0, "\t")},
+      {"Ctrl-Z right behind the buffer", at(Chunk,
+                                            "\x1A"
+                                            "INA\n")},
+      {"Ctrl-Z in the second chunk", at(Chunk + 7, "INA\x1AINB\n")},
+      {"statement split by the buffer end", at(Chunk - 2, "MOVA 0001\nINA\n")},
+      {"lead byte at the buffer end", at(Chunk - 1, "\x81\x40\nINA\n")},
+      {"comment longer than the buffer", concat({";", repeated("comment ", 3 * Chunk), "\nINA\n"})},
+      {"statement line longer than the buffer",
+       concat({"INA", repeated(" ,\t", 2 * Chunk), "INB\nOUTB"})},
+      {"too long, rest longer than the buffer",
+       concat({"ABCDEFGHIJ", repeated("K", 2 * Chunk), "\nINA"})},
+      {"first line without ';' longer than the buffer",
+       concat({repeated("@ab", 2 * Chunk), "\nINA\n"})},
+      {"'@' far behind ';' on the first line",
+       concat({";", repeated(" ", Chunk), "@CLOCK=1\nINA\n"})},
+      {"seventeen statements behind blanks",
+       concat({repeated(" \t\r\n", Chunk),
+               repeated(concat({"INA\n", repeated(" ", 5000)}), 17 * 5004)})},
+  };
+}
+
+TEST(SourceFastPath, MatchesTheByteByByteReaderOnTrickyInputs) {
+  for (const auto& tricky : trickyCases()) {
+    SCOPED_TRACE(tricky.name);
+    expectSameAsReference(tricky.bytes);
+  }
+}
+
+// Bytes drawn from what matters to the reader, in runs long and short, so
+// that every kind of byte lands on a buffer boundary sooner or later.
+std::string randomSource(std::mt19937& random) {
+  static const std::string_view pieces[] = {
+      " ",    "\t",       " \t  \t",  "\n",   "\r",       "\r\n",
+      ";",    "@",        ",",        "A",    "m",        "0",
+      "1",    "CLOCK=10", "MOVA0001", "\x81", "\x9F\x40", "\xE0",
+      "\xFC", "\x80",     "\xA0",     "\xDF", "\xFF",     std::string_view("\0", 1),
+      "\x1A"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::string bytes;
+  const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3 * Chunk)(random);
+  while (bytes.size() < size) {
+    std::string_view piece = pieces[pick(random)];
+    if (piece == "\x1A" && percent(random) < 95) {
+      continue;  // rare, or little would be read past the first one
+    }
+    const int roll = percent(random);
+    const std::size_t times = roll < 90 ? 1 : roll < 98 ? 50 : 20000;
+    for (std::size_t i = 0; i < times; ++i) {
+      bytes += piece;
+    }
+  }
+  return bytes;
+}
+
+TEST(SourceFastPath, MatchesTheByteByByteReaderOnRandomInputs) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 150; ++round) {
+    const std::string bytes = randomSource(random);
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(bytes.size()) + " bytes");
+    expectSameAsReference(bytes);
+    if (::testing::Test::HasFailure()) {
+      break;  // one failing input tells enough
+    }
+  }
+}
+
+#ifdef __linux__
+// A file whose every read fails: the process's own memory at address 0.
+TEST(SourceFastPath, FailedReadEndsTheInputAndIsRememberedUntilRewind) {
+  MemorySink sink;
+  Console console(sink);
+  Diagnostics diagnostics{console, {}};
+  SourceStream source;
+  ASSERT_TRUE(source.open("/proc/self/mem"));
+  StatementText text;
+  readStatement(text, source, diagnostics);
+  EXPECT_EQ(text.view(), "NOP");
+  EXPECT_TRUE(source.atEnd());
+  EXPECT_TRUE(source.readFailed());
+  readStatement(text, source, diagnostics);
+  EXPECT_TRUE(source.readFailed());
+  source.rewind();
+  EXPECT_FALSE(source.atEnd());
+  EXPECT_FALSE(source.readFailed());
+  EXPECT_EQ(skipUntil(source, ';'), 1);
+  EXPECT_TRUE(source.atEnd());
+  EXPECT_TRUE(source.readFailed());
+  EXPECT_EQ(diagnostics.counts.errorCount, 0);
+}
+#endif
+
+}  // namespace
+}  // namespace rezaro
