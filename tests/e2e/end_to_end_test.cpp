@@ -330,7 +330,7 @@ TEST(EndToEnd, HugeSourceIsReadInLinearTimeAndConstantMemory) {
   // Eight times the size: a reader that is not linear would take far more.
   EXPECT_LT(hugeTime.count(), 16 * smallTime.count() + 1.0);
   EXPECT_LE(huge.peakKilobytes, small.peakKilobytes + 512);
-  EXPECT_LE(huge.peakKilobytes, 8 * 1024);
+  EXPECT_LE(huge.peakKilobytes, 4 * 1024);
 }
 
 }  // namespace

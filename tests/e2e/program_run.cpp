@@ -1,7 +1,6 @@
 #include "e2e/program_run.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,20 +21,22 @@ std::string programUnderTest() {
   return std::filesystem::absolute(program).string();
 }
 
+// Runs the program through peak_memory, which writes its peak memory use to
+// `peakPath`.
 [[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& arguments,
-                              const std::filesystem::path& workingFolder, int outputFile) {
+                              const std::filesystem::path& workingFolder, int outputFile,
+                              const std::filesystem::path& peakPath) {
+  std::vector<std::string> words = {REZARO_PEAK_MEMORY_PROGRAM, peakPath.string(), program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  std::string name = program;
-  argv.push_back(name.data());
-  std::vector<std::string> copies(arguments);
-  for (std::string& argument : copies) {
-    argv.push_back(argument.data());
+  for (std::string& word : words) {
+    argv.push_back(word.data());
   }
   argv.push_back(nullptr);
   if (chdir(workingFolder.c_str()) != 0 || dup2(outputFile, STDOUT_FILENO) < 0) {
     _exit(127);
   }
-  execv(program.c_str(), argv.data());
+  execv(argv[0], argv.data());
   _exit(127);
 }
 
@@ -52,21 +53,22 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
   }
   const pid_t child = fork();
   if (child == 0) {
-    execProgram(program, arguments, workingFolder, outputFile);
+    execProgram(program, arguments, workingFolder, outputFile, capture / "peak");
   }
   close(outputFile);
   if (child < 0) {
     throw std::runtime_error("cannot start the program");
   }
   int waitStatus = 0;
-  rusage usage{};
-  if (wait4(child, &waitStatus, 0, &usage) != child) {
+  if (waitpid(child, &waitStatus, 0) != child) {
     throw std::runtime_error("lost the program");
   }
   ProgramRun run;
   run.output = readFile(outputPath);
   run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-  run.peakKilobytes = usage.ru_maxrss;
+  if (capture.exists("peak")) {
+    run.peakKilobytes = std::stol(capture.read("peak"));
+  }
   return run;
 }
 

@@ -9,7 +9,7 @@ namespace rezaro::testing {
 struct ProgramRun {
   std::string output;  // standard output, byte for byte
   int status = -1;     // exit status; -1 when the program did not exit normally
-  long peakKilobytes = 0;
+  long peakKilobytes = 0;  // peak resident set size
 };
 
 // Runs the rezaro program under test (named by the REZARO_PROGRAM environment
