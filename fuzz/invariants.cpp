@@ -466,8 +466,8 @@ Settings expectedDirective(std::string_view source) {
   if (at == std::string_view::npos) {
     return settings;
   }
-  std::string text(line.substr(at + 1, 14));
-  text = text.substr(0, text.find('\0'));
+  std::string_view rest = line.substr(at + 1, 14);
+  std::string text(rest.substr(0, rest.find('\0')));
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') {
       c = static_cast<char>(c - 'a' + 'A');

@@ -18,6 +18,7 @@ class SourceStream {
  public:
   static constexpr int EndOfInput = -1;
 
+  // cppcheck-suppress uninitMemberVar ; the buffer is left uncleared on purpose
   SourceStream() = default;
   SourceStream(const SourceStream&) = delete;
   SourceStream& operator=(const SourceStream&) = delete;
