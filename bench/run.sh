@@ -5,7 +5,7 @@
 #   bench/run.sh [-o FILE]      also write the table to FILE
 #
 # Environment:
-#   REZARO          the program to measure (default: build/release/src/rezaro,
+#   REZARO          the program to measure (default: build/release/rezaro,
 #                   built with the release preset when missing)
 #   BENCH_SIZE_MIB  size of the two big sources (default: 1024)
 #   BENCH_RUNS      timed rounds of each comparison (default: 11)
@@ -28,7 +28,7 @@ while getopts 'o:' option; do
   esac
 done
 
-rezaro=${REZARO:-$root/build/release/src/rezaro}
+rezaro=${REZARO:-$root/build/release/rezaro}
 if [[ ! -x $rezaro ]]; then
   (cd "$root" && cmake --workflow --preset release >/dev/null)
 fi
