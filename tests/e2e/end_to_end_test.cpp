@@ -165,7 +165,8 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
   folder.write("a", "");
   std::filesystem::create_directory(folder / "sub.asm");
   const std::string NotOpened = " をオープンできませんでした.\n\n";
-  const UsageCase cases[] = {
+  const std::string NotCreated = " を作成またはオープンできませんでした．\n\n";
+  std::vector<UsageCase> cases = {
       {"no argument", {}, ""},
       {"three arguments", {"empty.asm", "x.zir", "y"}, ""},
       {"help", {"/?"}, ""},
@@ -173,10 +174,15 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
       {"missing source", {"missing.asm"}, "エラー：ソースファイル missing.asm" + NotOpened},
       {"a switch-like name", {"/a"}, "エラー：ソースファイル /a" + NotOpened},
       {"source is a folder", {"sub.asm", "out.zir"}, "エラー：ソースファイル sub.asm" + NotOpened},
-      {"source cannot be read",
-       {"/proc/self/mem", "out.zir"},
-       nopListing("/proc/self/mem") +
-           "\nエラー：ソースファイル /proc/self/mem を読み込めませんでした.\n\n"},
+      {"folder name with a trailing backslash",
+       {"sub.asm\\", "out.zir"},
+       "エラー：ソースファイル sub.asm\\" + NotOpened},
+      {"file name with a trailing backslash",
+       {"empty.asm\\", "out.zir"},
+       "エラー：ソースファイル empty.asm\\" + NotOpened},
+      {"a wildcard is a name, not a pattern",
+       {"*.asm", "out.zir"},
+       "エラー：ソースファイル *.asm" + NotOpened},
       {"no .ASM to derive from",
        {"prog.txt"},
        nopListing("prog.txt") + "\nエラー：出力先ファイル名を自動設定できませんでした.\n\n"},
@@ -185,16 +191,29 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
        nopListing("a") + "\nエラー：出力先ファイル名を自動設定できませんでした.\n\n"},
       {"output in a missing folder",
        {"empty.asm", "none/out.zir"},
-       nopListing("empty.asm") +
-           "\nエラー：出力先ファイル none/out.zir を作成またはオープンできませんでした．\n\n"},
+       nopListing("empty.asm") + "\nエラー：出力先ファイル none/out.zir" + NotCreated},
       {"output is a folder",
        {"empty.asm", "sub.asm"},
-       nopListing("empty.asm") +
-           "\nエラー：出力先ファイル sub.asm を作成またはオープンできませんでした．\n\n"},
-      {"output cannot be written",
-       {"empty.asm", "/dev/full"},
-       nopListing("empty.asm") + "\nエラー：出力先ファイル /dev/full に書き込めませんでした．\n\n"},
+       nopListing("empty.asm") + "\nエラー：出力先ファイル sub.asm" + NotCreated},
   };
+  if (testing::programIsForWindows()) {
+    // A backslash separates folders there, so these names fail as a path.
+    cases.push_back({"output in a missing folder, Windows style",
+                     {"empty.asm", "none\\out.zir"},
+                     nopListing("empty.asm") + "\nエラー：出力先ファイル none\\out.zir" + NotCreated});
+    cases.push_back({"output name with a trailing backslash",
+                     {"empty.asm", "out.zir\\"},
+                     nopListing("empty.asm") + "\nエラー：出力先ファイル out.zir\\" + NotCreated});
+  } else {
+    cases.push_back({"source cannot be read",
+                     {"/proc/self/mem", "out.zir"},
+                     nopListing("/proc/self/mem") +
+                         "\nエラー：ソースファイル /proc/self/mem を読み込めませんでした.\n\n"});
+    cases.push_back({"output cannot be written",
+                     {"empty.asm", "/dev/full"},
+                     nopListing("empty.asm") +
+                         "\nエラー：出力先ファイル /dev/full に書き込めませんでした．\n\n"});
+  }
   for (const UsageCase& c : cases) {
     const auto run = runProgram(c.arguments, folder.path());
     EXPECT_EQ(run.output, consoleBytes(Banner + c.beforeUsage + Usage)) << c.name;
@@ -204,6 +223,35 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
   EXPECT_FALSE(folder.exists("empty.zir"));
   EXPECT_FALSE(folder.exists("x.zir"));
   EXPECT_TRUE(std::filesystem::is_empty(folder / "sub.asm"));
+}
+
+// Windows file names: a source in a folder gets its image beside it, and the
+// NUL device serves as an empty source or takes an image that is not kept.
+TEST(EndToEnd, WindowsFolderAndDeviceNames) {
+  if (!testing::programIsForWindows()) {
+    GTEST_SKIP() << "these names are ordinary file names on Linux";
+  }
+  const std::string Success = "\nアセンブル成功\n";
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "work");
+  folder.write("work/T1.ASM", "");
+  folder.write("empty.asm", "");
+
+  auto run = runProgram({"work\\T1.ASM"}, folder.path());
+  EXPECT_EQ(run.output, consoleBytes(Banner + nopListing("work\\T1.ASM") + Success));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.read("work/T1.zir"), imageFile(AllZero, DefaultTail));
+
+  run = runProgram({"NUL", "out.zir"}, folder.path());
+  EXPECT_EQ(run.output, consoleBytes(Banner + nopListing("NUL") + Success));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.read("out.zir"), imageFile(AllZero, DefaultTail));
+
+  run = runProgram({"empty.asm", "NUL"}, folder.path());
+  EXPECT_EQ(run.output, consoleBytes(Banner + nopListing("empty.asm") + Success));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(folder.exists("NUL"));
+  EXPECT_FALSE(folder.exists("empty.zir"));
 }
 
 TEST(EndToEnd, DerivedAndGivenImageNames) {
@@ -275,6 +323,9 @@ TEST(EndToEnd, SurvivesHostileSources) {
 TEST(EndToEnd, HugeSourceIsReadInConstantMemory) {
   if (std::getenv("REZARO_SKIP_STRESS") != nullptr) {
     GTEST_SKIP() << "memory is not measured under the sanitizers";
+  }
+  if (testing::programIsForWindows()) {
+    GTEST_SKIP() << "Wine's own memory would be measured with the program's";
   }
   TempFolder folder;
   folder.write("tiny.asm", "INA\n");

@@ -14,36 +14,43 @@ namespace rezaro::testing {
 
 namespace {
 
-std::string programUnderTest() {
+// The command that starts the program under test: its absolute name, behind
+// the runner named by REZARO_RUNNER (Wine's loader for a Windows build) if any.
+std::vector<std::string> programCommand() {
   const char* program = std::getenv("REZARO_PROGRAM");
   if (program == nullptr || *program == '\0') {
     throw std::runtime_error("REZARO_PROGRAM names no program to test");
   }
-  return std::filesystem::absolute(program).string();
+  std::vector<std::string> command;
+  if (const char* runner = std::getenv("REZARO_RUNNER"); runner != nullptr && *runner != '\0') {
+    command.emplace_back(runner);
+  }
+  command.push_back(std::filesystem::absolute(program).string());
+  return command;
 }
 
-[[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& arguments,
+[[noreturn]] void execProgram(std::vector<std::string> command,
                               const std::filesystem::path& workingFolder, int outputFile) {
   std::vector<char*> argv;
-  std::string name = program;
-  argv.push_back(name.data());
-  std::vector<std::string> copies(arguments);
-  for (std::string& argument : copies) {
-    argv.push_back(argument.data());
+  for (std::string& word : command) {
+    argv.push_back(word.data());
   }
   argv.push_back(nullptr);
   if (chdir(workingFolder.c_str()) != 0 || dup2(outputFile, STDOUT_FILENO) < 0) {
     _exit(127);
   }
-  execv(program.c_str(), argv.data());
+  execv(argv[0], argv.data());
   _exit(127);
 }
 
 }  // namespace
 
+bool programIsForWindows() { return std::getenv("REZARO_TARGET_WINDOWS") != nullptr; }
+
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingFolder) {
-  const std::string program = programUnderTest();
+  std::vector<std::string> command = programCommand();
+  command.insert(command.end(), arguments.begin(), arguments.end());
   TempFolder capture;
   const std::filesystem::path outputPath = capture / "stdout";
   const int outputFile = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -52,7 +59,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
   }
   const pid_t child = fork();
   if (child == 0) {
-    execProgram(program, arguments, workingFolder, outputFile);
+    execProgram(command, workingFolder, outputFile);
   }
   close(outputFile);
   if (child < 0) {
