@@ -191,16 +191,19 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
        nopListing("a") + "\nエラー：出力先ファイル名を自動設定できませんでした.\n\n"},
       {"output in a missing folder",
        {"empty.asm", "none/out.zir"},
-       nopListing("empty.asm") + "\nエラー：出力先ファイル none/out.zir" + NotCreated},
+       nopListing("empty.asm") +
+           "\nエラー：出力先ファイル none/out.zir を作成またはオープンできませんでした．\n\n"},
       {"output is a folder",
        {"empty.asm", "sub.asm"},
-       nopListing("empty.asm") + "\nエラー：出力先ファイル sub.asm" + NotCreated},
+       nopListing("empty.asm") +
+           "\nエラー：出力先ファイル sub.asm を作成またはオープンできませんでした．\n\n"},
   };
   if (testing::programIsForWindows()) {
     // A backslash separates folders there, so these names fail as a path.
-    cases.push_back({"output in a missing folder, Windows style",
-                     {"empty.asm", "none\\out.zir"},
-                     nopListing("empty.asm") + "\nエラー：出力先ファイル none\\out.zir" + NotCreated});
+    cases.push_back(
+        {"output in a missing folder, Windows style",
+         {"empty.asm", "none\\out.zir"},
+         nopListing("empty.asm") + "\nエラー：出力先ファイル none\\out.zir" + NotCreated});
     cases.push_back({"output name with a trailing backslash",
                      {"empty.asm", "out.zir\\"},
                      nopListing("empty.asm") + "\nエラー：出力先ファイル out.zir\\" + NotCreated});
