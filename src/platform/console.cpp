@@ -9,6 +9,14 @@
 #include <io.h>
 #endif
 
+#ifdef __MINGW32__
+// File names reach the program as the bytes the console gives, in the ANSI
+// code page: MinGW's start-up code must not expand wildcards in them.
+extern "C" {
+int _dowildcard = 0;
+}
+#endif
+
 namespace rezaro {
 
 StandardOutput::StandardOutput() {

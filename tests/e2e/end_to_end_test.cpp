@@ -162,7 +162,8 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
   folder.write("keep.zir", "an earlier image");
   std::filesystem::create_directory(folder / "sub.asm");
   const std::string NotOpened = " をオープンできませんでした.\n\n";
-  const UsageCase cases[] = {
+  const std::string NotCreated = " を作成またはオープンできませんでした．\n\n";
+  std::vector<UsageCase> cases = {
       {"no argument", {}, ""},
       {"three arguments", {"empty.asm", "x.zir", "y"}, ""},
       {"help", {"/?"}, ""},
@@ -172,10 +173,15 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
        "エラー：ソースファイル missing.asm" + NotOpened},
       {"a switch-like name", {"/a"}, "エラー：ソースファイル /a" + NotOpened},
       {"source is a folder", {"sub.asm", "out.zir"}, "エラー：ソースファイル sub.asm" + NotOpened},
-      {"source cannot be read",
-       {"/proc/self/mem", "keep.zir"},
-       nopListing("/proc/self/mem") +
-           "\nエラー：ソースファイル /proc/self/mem を読み込めませんでした.\n\n"},
+      {"folder name with a trailing backslash",
+       {"sub.asm\\", "out.zir"},
+       "エラー：ソースファイル sub.asm\\" + NotOpened},
+      {"file name with a trailing backslash",
+       {"empty.asm\\", "out.zir"},
+       "エラー：ソースファイル empty.asm\\" + NotOpened},
+      {"a wildcard is a name, not a pattern",
+       {"*.asm", "out.zir"},
+       "エラー：ソースファイル *.asm" + NotOpened},
       {"no .ASM to derive from",
        {"prog.txt"},
        nopListing("prog.txt") + "\nエラー：出力先ファイル名を自動設定できませんでした.\n\n"},
@@ -190,10 +196,26 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
        {"empty.asm", "sub.asm"},
        nopListing("empty.asm") +
            "\nエラー：出力先ファイル sub.asm を作成またはオープンできませんでした．\n\n"},
-      {"output cannot be written",
-       {"empty.asm", "/dev/full"},
-       nopListing("empty.asm") + "\nエラー：出力先ファイル /dev/full に書き込めませんでした．\n\n"},
   };
+  if (testing::programIsForWindows()) {
+    // A backslash separates folders there, so these names fail as a path.
+    cases.push_back(
+        {"output in a missing folder, Windows style",
+         {"empty.asm", "none\\out.zir"},
+         nopListing("empty.asm") + "\nエラー：出力先ファイル none\\out.zir" + NotCreated});
+    cases.push_back({"output name with a trailing backslash",
+                     {"empty.asm", "out.zir\\"},
+                     nopListing("empty.asm") + "\nエラー：出力先ファイル out.zir\\" + NotCreated});
+  } else {
+    cases.push_back({"source cannot be read",
+                     {"/proc/self/mem", "keep.zir"},
+                     nopListing("/proc/self/mem") +
+                         "\nエラー：ソースファイル /proc/self/mem を読み込めませんでした.\n\n"});
+    cases.push_back({"output cannot be written",
+                     {"empty.asm", "/dev/full"},
+                     nopListing("empty.asm") +
+                         "\nエラー：出力先ファイル /dev/full に書き込めませんでした．\n\n"});
+  }
   for (const UsageCase& c : cases) {
     const auto run = runProgram(c.arguments, folder.path());
     EXPECT_EQ(run.output, consoleBytes(Banner + c.beforeUsage + Usage)) << c.name;
@@ -226,6 +248,35 @@ TEST(EndToEnd, ReadOnlyImageFileIsReportedAndKept) {
       std::string::npos);
   EXPECT_EQ(folder.read("prog.zir"), "read-only image");
   EXPECT_EQ(folder.read("prog.asm"), "INA\n");
+}
+
+// Windows file names: a source in a folder gets its image beside it, and the
+// NUL device serves as an empty source or takes an image that is not kept.
+TEST(EndToEnd, WindowsFolderAndDeviceNames) {
+  if (!testing::programIsForWindows()) {
+    GTEST_SKIP() << "these names are ordinary file names on Linux";
+  }
+  const std::string Success = "\nアセンブル成功\n";
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "work");
+  folder.write("work/T1.ASM", "");
+  folder.write("empty.asm", "");
+
+  auto run = runProgram({"work\\T1.ASM"}, folder.path());
+  EXPECT_EQ(run.output, consoleBytes(Banner + nopListing("work\\T1.ASM") + Success));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.read("work/T1.zir"), imageFile(AllZero, DefaultTail));
+
+  run = runProgram({"NUL", "out.zir"}, folder.path());
+  EXPECT_EQ(run.output, consoleBytes(Banner + nopListing("NUL") + Success));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.read("out.zir"), imageFile(AllZero, DefaultTail));
+
+  run = runProgram({"empty.asm", "NUL"}, folder.path());
+  EXPECT_EQ(run.output, consoleBytes(Banner + nopListing("empty.asm") + Success));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(folder.exists("NUL"));
+  EXPECT_FALSE(folder.exists("empty.zir"));
 }
 
 TEST(EndToEnd, DerivedAndGivenImageNames) {
@@ -314,6 +365,9 @@ void writeHugeSource(const std::filesystem::path& path, int mebibytes) {
 TEST(EndToEnd, HugeSourceIsReadInLinearTimeAndConstantMemory) {
   if (REZARO_MEASURE_RESOURCES == 0) {
     GTEST_SKIP() << "time and memory are not measured under the sanitizers";
+  }
+  if (testing::programIsForWindows()) {
+    GTEST_SKIP() << "Wine's own memory would be measured with the program's";
   }
   TempFolder folder;
   const auto timedRun = [&folder](const std::string& name) {

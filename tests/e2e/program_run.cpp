@@ -13,23 +13,26 @@ namespace rezaro::testing {
 
 namespace {
 
-std::string programUnderTest() {
+// The command that starts the program under test: its absolute name, behind
+// the runner named by REZARO_RUNNER (Wine's loader for a Windows build) if any,
+// all behind peak_memory, which writes the peak memory use to `peakPath`.
+std::vector<std::string> programCommand(const std::filesystem::path& peakPath) {
   const char* program = std::getenv("REZARO_PROGRAM");
   if (program == nullptr || *program == '\0') {
     throw std::runtime_error("REZARO_PROGRAM names no program to test");
   }
-  return std::filesystem::absolute(program).string();
+  std::vector<std::string> command = {REZARO_PEAK_MEMORY_PROGRAM, peakPath.string()};
+  if (const char* runner = std::getenv("REZARO_RUNNER"); runner != nullptr && *runner != '\0') {
+    command.emplace_back(runner);
+  }
+  command.push_back(std::filesystem::absolute(program).string());
+  return command;
 }
 
-// Runs the program through peak_memory, which writes its peak memory use to
-// `peakPath`.
-[[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& arguments,
-                              const std::filesystem::path& workingFolder, int outputFile,
-                              const std::filesystem::path& peakPath) {
-  std::vector<std::string> words = {REZARO_PEAK_MEMORY_PROGRAM, peakPath.string(), program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
+[[noreturn]] void execProgram(std::vector<std::string> command,
+                              const std::filesystem::path& workingFolder, int outputFile) {
   std::vector<char*> argv;
-  for (std::string& word : words) {
+  for (std::string& word : command) {
     argv.push_back(word.data());
   }
   argv.push_back(nullptr);
@@ -42,10 +45,13 @@ std::string programUnderTest() {
 
 }  // namespace
 
+bool programIsForWindows() { return std::getenv("REZARO_TARGET_WINDOWS") != nullptr; }
+
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingFolder) {
-  const std::string program = programUnderTest();
   TempFolder capture;
+  std::vector<std::string> command = programCommand(capture / "peak");
+  command.insert(command.end(), arguments.begin(), arguments.end());
   const std::filesystem::path outputPath = capture / "stdout";
   const int outputFile = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (outputFile < 0) {
@@ -53,7 +59,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
   }
   const pid_t child = fork();
   if (child == 0) {
-    execProgram(program, arguments, workingFolder, outputFile, capture / "peak");
+    execProgram(command, workingFolder, outputFile);
   }
   close(outputFile);
   if (child < 0) {

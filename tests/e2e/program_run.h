@@ -13,8 +13,13 @@ struct ProgramRun {
 };
 
 // Runs the rezaro program under test (named by the REZARO_PROGRAM environment
-// variable) with `arguments` in the folder `workingFolder`.
+// variable, started through REZARO_RUNNER when that is set) with `arguments` in
+// the folder `workingFolder`.
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingFolder);
+
+// True when the program under test is a Windows build (REZARO_TARGET_WINDOWS
+// is set): Linux's special files give way to Windows file names.
+bool programIsForWindows();
 
 }  // namespace rezaro::testing

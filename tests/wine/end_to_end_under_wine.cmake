@@ -1,0 +1,30 @@
+# The end-to-end tests once more, against the cross-built Windows program
+# REZARO_WINDOWS_PROGRAM run through Wine's 64-bit loader, with the same
+# expected bytes. One persistent Wine server (the fixture) serves all cases.
+if(NOT EXISTS "${REZARO_WINDOWS_PROGRAM}")
+  message(FATAL_ERROR "REZARO_WINDOWS_PROGRAM: ${REZARO_WINDOWS_PROGRAM} does not exist; build it first")
+endif()
+find_program(REZARO_WINE_LOADER wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH REQUIRED)
+find_program(REZARO_WINE_SERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH REQUIRED)
+
+set(wine_environment "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wine-prefix;WINEDEBUG=-all")
+set(wine_session ${CMAKE_CURRENT_SOURCE_DIR}/wine/wine_server.sh)
+
+add_test(NAME wine.start COMMAND ${wine_session} start ${REZARO_WINE_LOADER} ${REZARO_WINE_SERVER})
+add_test(NAME wine.stop COMMAND ${wine_session} stop ${REZARO_WINE_LOADER} ${REZARO_WINE_SERVER})
+set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${wine_environment}")
+set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${wine_environment}")
+
+gtest_discover_tests(rezaro_end_to_end_tests TEST_PREFIX "e2e_wine." TEST_LIST rezaro_wine_tests
+  DISCOVERY_TIMEOUT 60)
+# gtest_discover_tests would split a list-valued property into separate words,
+# so the environment is set by a file of our own that CTest reads after it.
+set(wine_tests_file ${CMAKE_CURRENT_BINARY_DIR}/end_to_end_under_wine_properties.cmake)
+file(WRITE ${wine_tests_file} "if(rezaro_wine_tests)
+  set_tests_properties(\${rezaro_wine_tests} PROPERTIES
+    ENVIRONMENT [==[REZARO_PROGRAM=${REZARO_WINDOWS_PROGRAM};REZARO_RUNNER=${REZARO_WINE_LOADER};REZARO_TARGET_WINDOWS=1;${wine_environment}]==]
+    FIXTURES_REQUIRED wine
+    TIMEOUT 300)
+endif()
+")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${wine_tests_file})
