@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "platform/line_ends.h"
@@ -22,6 +23,12 @@ namespace rezaro {
 StandardOutput::StandardOutput() {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
+#endif
+#ifdef SIGPIPE
+  // A console nobody reads any more (a pipe whose reader has gone) is ignored
+  // like any other failed write; it must not end the run before the image is
+  // written.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
 }
 

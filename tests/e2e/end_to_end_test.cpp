@@ -279,6 +279,25 @@ TEST(EndToEnd, WindowsFolderAndDeviceNames) {
   EXPECT_FALSE(folder.exists("empty.zir"));
 }
 
+// A console nobody reads (a pipe whose reader has gone) does not stop the run:
+// the image is written and the status is the run's own.
+TEST(EndToEnd, UnreadConsoleDoesNotStopTheRun) {
+  if (testing::programIsForWindows()) {
+    GTEST_SKIP() << "a broken pipe is a POSIX matter";
+  }
+  TempFolder folder;
+  // A long name makes the listing outgrow the console buffer, so that the
+  // first write happens in the middle of the run.
+  std::string name = "prog.asm";
+  while (name.size() < 4000) {  // within the longest path the system takes
+    name = "./" + name;
+  }
+  folder.write("prog.asm", SixteenStatements);
+  const auto run = runProgram({name}, folder.path(), testing::StandardOutput::ClosedPipe);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.read("prog.zir"), imageFile(SixteenStatementBits, DefaultTail));
+}
+
 TEST(EndToEnd, DerivedAndGivenImageNames) {
   const struct {
     std::string source;

@@ -1,5 +1,5 @@
 // peak_memory RESULT PROGRAM [ARGUMENTS...]: runs PROGRAM and writes its peak
-// resident set size in KiB to the file RESULT; exits with PROGRAM's status.
+// resident set size in KiB to the file RESULT; ends as PROGRAM ended.
 //
 // The kernel counts in a child's peak the pages of the process that forked it,
 // held until the exec; this tiny static program keeps those few, so that what
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -30,5 +31,10 @@ int main(int argc, char** argv) {
   }
   std::fprintf(result, "%ld\n", usage.ru_maxrss);
   std::fclose(result);
+  if (WIFSIGNALED(status)) {
+    // End the same way, so that whoever started us sees the signal.
+    std::signal(WTERMSIG(status), SIG_DFL);
+    std::raise(WTERMSIG(status));
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
 }

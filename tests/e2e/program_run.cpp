@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -36,6 +37,8 @@ std::vector<std::string> programCommand(const std::filesystem::path& peakPath) {
     argv.push_back(word.data());
   }
   argv.push_back(nullptr);
+  // A broken pipe must end the program as it would from a shell.
+  std::signal(SIGPIPE, SIG_DFL);
   if (chdir(workingFolder.c_str()) != 0 || dup2(outputFile, STDOUT_FILENO) < 0) {
     _exit(127);
   }
@@ -43,19 +46,31 @@ std::vector<std::string> programCommand(const std::filesystem::path& peakPath) {
   _exit(127);
 }
 
+// A pipe whose reading end is already closed: every write to it fails.
+int closedPipe() {
+  int ends[2];
+  if (pipe(ends) != 0) {
+    return -1;
+  }
+  close(ends[0]);
+  return ends[1];
+}
+
 }  // namespace
 
 bool programIsForWindows() { return std::getenv("REZARO_TARGET_WINDOWS") != nullptr; }
 
 ProgramRun runProgram(const std::vector<std::string>& arguments,
-                      const std::filesystem::path& workingFolder) {
+                      const std::filesystem::path& workingFolder, StandardOutput output) {
   TempFolder capture;
   std::vector<std::string> command = programCommand(capture / "peak");
   command.insert(command.end(), arguments.begin(), arguments.end());
   const std::filesystem::path outputPath = capture / "stdout";
-  const int outputFile = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int outputFile = output == StandardOutput::Captured
+                             ? open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                             : closedPipe();
   if (outputFile < 0) {
-    throw std::runtime_error("cannot capture standard output");
+    throw std::runtime_error("cannot set up standard output");
   }
   const pid_t child = fork();
   if (child == 0) {
@@ -70,7 +85,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
     throw std::runtime_error("lost the program");
   }
   ProgramRun run;
-  run.output = readFile(outputPath);
+  if (output == StandardOutput::Captured) {
+    run.output = readFile(outputPath);
+  }
   run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
   if (capture.exists("peak")) {
     run.peakKilobytes = std::stol(capture.read("peak"));
