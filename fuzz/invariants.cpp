@@ -5,16 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/messages.h"
 #include "driver/assembly_pass.h"
+#include "embed/assemble.h"
 #include "image/completion.h"
 #include "image/image_text.h"
 #include "platform/console.h"
+#include "platform/memory_host.h"
 #include "platform/source_stream.h"
+#include "platform/system_host.h"
 #include "source/directive_line.h"
 
 namespace rezaro::fuzz {
@@ -22,6 +24,7 @@ namespace rezaro::fuzz {
 namespace {
 
 constexpr char SourceName[] = "fuzz.asm";
+constexpr char ImageName[] = "fuzz.zir";
 constexpr int ListedSlots = 16;
 constexpr int MaxErrors = 17;
 constexpr int MaxWarnings = 16;
@@ -335,16 +338,16 @@ class StringSink final : public ConsoleSink {
   std::string text;
 };
 
-// A fresh run: everything in its initial state.
+// A fresh run in memory: everything in its initial state.
 struct Run {
-  StringSink sink;
-  Console console{sink};
-  AssemblyState state{Diagnostics{console, {}}, {}, {}};
+  MemoryHost host;
+  Console console{host.console()};
+  AssemblyState state{Diagnostics{console, {}}, {}, {}, {}};
 
   std::string takeConsole() {
     console.flush();
     std::string taken;
-    taken.swap(sink.text);
+    taken.swap(host.consoleBytes);
     return taken;
   }
 };
@@ -388,11 +391,6 @@ void removeScratchFolder() {
   std::filesystem::remove_all(scratchFolder(), ignored);
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::string withCrLf(std::string_view text) {
   std::string converted;
   for (const char c : text) {
@@ -432,9 +430,13 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
 std::string checkFileRun(const PassRecord& pass) {
   const std::filesystem::path path = scratchFolder() / "source.asm";
   writeFile(path, pass.source);
-  Run run;
-  const int result = assembleSource(path.c_str(), run.state);
-  std::string console = run.takeConsole();
+  SystemHost system;
+  StringSink sink;
+  Console systemConsole(sink);
+  AssemblyState state{Diagnostics{systemConsole, {}}, {}, {}, {}};
+  const int result = assembleSource(path.c_str(), system, state);
+  systemConsole.flush();
+  std::string console = sink.text;
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   const std::string header = std::string(ListingHeader) + path.string();
@@ -442,7 +444,6 @@ std::string checkFileRun(const PassRecord& pass) {
     return "listing header of a source file differs";
   }
   console.replace(0, header.size(), std::string(ListingHeader) + SourceName);
-  const auto& state = run.state;
   if (result != pass.result || console != pass.console || state.image.view() != pass.image ||
       state.diagnostics.counts.errorCount != pass.errorCount ||
       state.diagnostics.counts.warningCount != pass.warningCount ||
@@ -450,6 +451,53 @@ std::string checkFileRun(const PassRecord& pass) {
     return "a source file gives another run than the same bytes in memory";
   }
   return {};
+}
+
+// The per-slot records of a run: flags that agree with the counts, codes that
+// agree with the image, and source lines that rise until the source ends.
+std::string checkSlotRecords(const PassRecord& pass, const ListingRecord& listing) {
+  std::array<int, ListedSlots> codes{};
+  if (std::string violation = decodeImage(pass.image, codes); !violation.empty()) {
+    return violation;
+  }
+  int errors = listing.extraStatementLine != 0 ? 1 : 0;
+  int warnings = 0;
+  int lastLine = 0;
+  for (std::size_t slot = 0; slot < listing.slots.size(); ++slot) {
+    const SlotRecord& record = listing.slots[slot];
+    errors += record.error ? 1 : 0;
+    warnings += record.warning ? 1 : 0;
+    if (record.code != codes[slot] || (record.error && record.code != 0)) {
+      return "slot record " + std::to_string(slot) + " holds another code than the image";
+    }
+    if (record.line != 0 && (lastLine < 0 || record.line <= lastLine)) {
+      return "slot record " + std::to_string(slot) + " has a line out of order";
+    }
+    lastLine = record.line == 0 ? -1 : record.line;
+  }
+  if (listing.extraStatementLine != 0 && (lastLine < 0 || listing.extraStatementLine <= lastLine)) {
+    return "the seventeenth statement's line is not behind the sixteenth";
+  }
+  if (errors != pass.errorCount || warnings != pass.warningCount) {
+    return "slot records disagree with the counts";
+  }
+  return {};
+}
+
+// The embedding API runs the very same assembler, listing and image included.
+std::string checkEmbedded(const PassRecord& pass, const CompletionRecord& completion) {
+  const Assembly assembly = assemble(pass.source, SourceName, std::string_view(ImageName));
+  if (!assembly.console.ends_with(pass.console + completion.console)) {
+    return "the embedding API prints another listing";
+  }
+  if (assembly.status != pass.errorCount) {
+    return "the embedding API gives another status";
+  }
+  if (assembly.image.has_value() != completion.fileExists ||
+      (assembly.image && *assembly.image != completion.fileBytes)) {
+    return "the embedding API gives another image";
+  }
+  return checkSlotRecords(pass, assembly.listing);
 }
 
 }  // namespace
@@ -487,9 +535,8 @@ Settings expectedDirective(std::string_view source) {
 void recordRun(std::string_view source, PassRecord& pass, CompletionRecord& completion) {
   Run run;
   pass.source = source;
-  SourceStream stream;
-  stream.openBytes(pass.source);
-  pass.result = assembleStream(SourceName, stream, run.state);
+  run.host.files[SourceName] = pass.source;
+  pass.result = assembleSource(SourceName, run.host, run.state);
   pass.console = run.takeConsole();
   pass.image = run.state.image.view();
   pass.errorCount = run.state.diagnostics.counts.errorCount;
@@ -497,16 +544,13 @@ void recordRun(std::string_view source, PassRecord& pass, CompletionRecord& comp
   pass.clockSelection = run.state.directive.clockSelection;
   pass.beepEnabled = run.state.directive.beepEnabled;
 
-  const std::filesystem::path output = scratchFolder() / "image.zir";
-  std::error_code ignored;
-  std::filesystem::remove(output, ignored);
-  completion.result =
-      completeAssembly(output.c_str(), run.state.diagnostics, run.state.directive, run.state.image);
+  completion.result = completeAssembly(ImageName, run.host, run.state.diagnostics,
+                                       run.state.directive, run.state.image);
   completion.console = run.takeConsole();
   completion.image = run.state.image.view();
-  completion.fileExists = std::filesystem::exists(output, ignored);
-  completion.fileBytes = completion.fileExists ? readFile(output) : std::string();
-  std::filesystem::remove(output, ignored);
+  const auto image = run.host.files.find(ImageName);
+  completion.fileExists = image != run.host.files.end();
+  completion.fileBytes = completion.fileExists ? image->second : std::string();
 }
 
 std::string checkPass(const PassRecord& pass) {
@@ -582,12 +626,19 @@ std::string checkAssembly(std::string_view source) {
   if (std::string violation = checkCompletion(pass, completion); !violation.empty()) {
     return violation;
   }
+  if (std::string violation = checkEmbedded(pass, completion); !violation.empty()) {
+    return violation;
+  }
   return checkFileRun(pass);
 }
 
 std::string checkDirective(std::string_view source) {
-  SourceStream stream;
-  stream.openBytes(source);
+  MemoryHost host;
+  host.files[SourceName] = std::string(source);
+  SourceStream stream(host);
+  if (!stream.open(SourceName)) {
+    return "a source in memory does not open";
+  }
   DirectiveSettings settings;
   readDirective(stream, settings);
   if (std::string violation = checkSettings(settings.clockSelection, settings.beepEnabled, source);

@@ -12,29 +12,28 @@ namespace {
 
 void assembleSlot(int slot, SourceStream& source, StatementText& text, AssemblyState& state) {
   Diagnostics& diagnostics = state.diagnostics;
-  const auto errorsBefore = diagnostics.counts.errorCount;
+  const DiagnosticCounts before = diagnostics.counts;
   diagnostics.console.printFormatted(messages::slotPrefix, slot);
   readStatement(text, source, diagnostics);
   const int code = encodeStatement(text.view(), diagnostics);
   appendCodeBits(state.image, code);
-  if (diagnostics.counts.errorCount == errorsBefore) {
+  const bool error = diagnostics.counts.errorCount != before.errorCount;
+  if (!error) {
     diagnostics.console.printFormatted(messages::codeEntry, code, text.characters);
   }
+  state.listing.slots[static_cast<std::size_t>(slot)] = {
+      code, error, diagnostics.counts.warningCount != before.warningCount, text.line};
 }
 
 }  // namespace
 
-int assembleSource(const char* src, AssemblyState& state) {
-  SourceStream source;
+int assembleSource(const char* src, Host& host, AssemblyState& state) {
+  Diagnostics& diagnostics = state.diagnostics;
+  SourceStream source(host);
   if (!source.open(src)) {
-    state.diagnostics.console.printWithText(messages::sourceNotOpened, src);
+    diagnostics.console.printWithText(messages::sourceNotOpened, src);
     return 1;
   }
-  return assembleStream(src, source, state);
-}
-
-int assembleStream(const char* src, SourceStream& source, AssemblyState& state) {
-  Diagnostics& diagnostics = state.diagnostics;
   readDirective(source, state.directive);
   source.rewind();
   diagnostics.console.printWithText(messages::listingHeader, src);
@@ -42,9 +41,13 @@ int assembleStream(const char* src, SourceStream& source, AssemblyState& state) 
   for (int slot = 0; slot < SlotCount; ++slot) {
     assembleSlot(slot, source, text, state);
   }
+  const auto errorsBefore = diagnostics.counts.errorCount;
   readStatement(text, source, diagnostics);
   if (text.view() != "NOP") {
     reportError(diagnostics, messages::extraStatement);
+  }
+  if (diagnostics.counts.errorCount != errorsBefore) {
+    state.listing.extraStatementLine = text.line;
   }
   // A read error would make this the image of a truncated program.
   if (source.readFailed()) {

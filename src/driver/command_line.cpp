@@ -4,15 +4,16 @@
 
 #include "diagnostics/messages.h"
 #include "driver/assembly_pass.h"
+#include "driver/version.h"
 #include "image/completion.h"
 #include "platform/console.h"
+#include "platform/host.h"
 #include "source/byte_classes.h"
 
 namespace rezaro {
 
 namespace {
 
-constexpr const char* VersionText = "1.0";
 constexpr std::size_t ExtensionLength = 4;
 
 bool isHelpSwitch(const char* argument) {
@@ -29,8 +30,6 @@ bool endsInSourceExtension(const char* name, std::size_t length) {
   return true;
 }
 
-}  // namespace
-
 void printBanner(Console& console) {
   console.printWithText(messages::bannerTitle, VersionText);
   console.print(messages::bannerNotice);
@@ -46,6 +45,8 @@ int printUsage(Console& console) {
   return UsageExitStatus;
 }
 
+}  // namespace
+
 int deriveOutputName(char* name, Console& console) {
   const std::size_t length = std::strlen(name);
   if (length < ExtensionLength || !endsInSourceExtension(name, length)) {
@@ -56,25 +57,41 @@ int deriveOutputName(char* name, Console& console) {
   return 0;
 }
 
-int runAssembler(int argumentCount, char** arguments, Console& console) {
-  printBanner(console);
+namespace {
+
+// The run after the banner, printing into `console`.
+int runCommandLine(int argumentCount, char** arguments, Host& host, Console& console,
+                   ListingRecord* listing) {
   if (argumentCount < 2 || argumentCount > 3 || isHelpSwitch(arguments[1])) {
     return printUsage(console);
   }
   char* src = arguments[1];
-  AssemblyState state{Diagnostics{console, {}}, {}, {}};
-  if (assembleSource(src, state) != 0) {
+  AssemblyState state{Diagnostics{console, {}}, {}, {}, {}};
+  const int passResult = assembleSource(src, host, state);
+  if (listing != nullptr) {
+    *listing = state.listing;
+  }
+  if (passResult != 0) {
     return printUsage(console);
   }
   const bool destGiven = argumentCount == 3;
   if (!destGiven && deriveOutputName(src, console) != 0) {
     return printUsage(console);
   }
+  // Derived in place: the source name's own text now names the image.
   const char* outputName = destGiven ? arguments[2] : src;
-  if (completeAssembly(outputName, state.diagnostics, state.directive, state.image) != 0) {
+  if (completeAssembly(outputName, host, state.diagnostics, state.directive, state.image) != 0) {
     return printUsage(console);
   }
   return state.diagnostics.counts.errorCount;
+}
+
+}  // namespace
+
+int runAssembler(int argumentCount, char** arguments, Host& host, ListingRecord* listing) {
+  Console console(host.console());
+  printBanner(console);
+  return runCommandLine(argumentCount, arguments, host, console, listing);
 }
 
 }  // namespace rezaro

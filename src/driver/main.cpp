@@ -1,10 +1,8 @@
 #include "driver/command_line.h"
-#include "platform/console.h"
+#include "platform/system_host.h"
 
 int main(int argc, char** argv) {
-  rezaro::StandardOutput standardOutput;
-  rezaro::Console console(standardOutput);
-  const int status = rezaro::runAssembler(argc, argv, console);
-  console.flush();
-  return status;
+  rezaro::prepareProcess();
+  rezaro::SystemHost host;
+  return rezaro::runAssembler(argc, argv, host);
 }

@@ -2,9 +2,10 @@
 
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/messages.h"
+#include "image/image_file.h"
 #include "image/image_text.h"
 #include "platform/console.h"
-#include "platform/text_file.h"
+#include "platform/host.h"
 #include "source/directive_line.h"
 
 namespace rezaro {
@@ -20,23 +21,27 @@ void appendSettingLines(ImageText& image, const DirectiveSettings& directive) {
   image.append(beepLineTexts[directive.beepEnabled != 0 ? 1 : 0]);
 }
 
-}  // namespace
-
-int writeImageFile(const char* outputName, const ImageText& image, Console& console) {
-  switch (writeTextFile(outputName, image.view())) {
-    case WriteOutcome::Written:
+// Writes the image file; returns 0, or 1 after printing why it was not written.
+int writeImageFile(const char* outputName, const ImageText& image, Host& host, Console& console) {
+  switch (writeImage(host, outputName, image.view())) {
+    case ImageWrite::Written:
       return 0;
-    case WriteOutcome::NotOpened:
+    case ImageWrite::IsSource:
+      console.printWithText(messages::outputIsSource, outputName);
+      return 1;
+    case ImageWrite::NotOpened:
       console.printWithText(messages::outputNotCreated, outputName);
       return 1;
-    case WriteOutcome::NotWritten:
+    case ImageWrite::NotWritten:
       console.printWithText(messages::outputNotWritten, outputName);
       return 1;
   }
   return 1;
 }
 
-int completeAssembly(const char* outputName, Diagnostics& diagnostics,
+}  // namespace
+
+int completeAssembly(const char* outputName, Host& host, Diagnostics& diagnostics,
                      const DirectiveSettings& directive, ImageText& image) {
   Console& console = diagnostics.console;
   const DiagnosticCounts& counts = diagnostics.counts;
@@ -45,7 +50,7 @@ int completeAssembly(const char* outputName, Diagnostics& diagnostics,
     console.printFormatted(messages::errorTotal, counts.errorCount);
   } else {
     appendSettingLines(image, directive);
-    if (writeImageFile(outputName, image, console) != 0) {
+    if (writeImageFile(outputName, image, host, console) != 0) {
       return 1;
     }
     console.print(messages::assemblySucceeded);

@@ -3,27 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/host.h"
+
 namespace rezaro {
-
-// Where the console's bytes finally go: standard output in the program, memory
-// in tests and fuzzing.
-class ConsoleSink {
- public:
-  virtual void write(const char* bytes, std::size_t size) = 0;
-
- protected:
-  ConsoleSink() = default;
-  ~ConsoleSink() = default;
-  ConsoleSink(const ConsoleSink&) = default;
-  ConsoleSink& operator=(const ConsoleSink&) = default;
-};
-
-// Standard output in binary mode: the only CR LF conversion is our own.
-class StandardOutput final : public ConsoleSink {
- public:
-  StandardOutput();
-  void write(const char* bytes, std::size_t size) override;
-};
 
 // Everything the assembler prints. Texts are Shift_JIS bytes and pass unchanged,
 // but every line feed leaves as CR LF. Output is buffered until flush().
@@ -45,7 +27,7 @@ class Console {
 
  private:
   static constexpr std::size_t LineCapacity = 128;
-  void printLine(const char* line, int length);
+  void printCutToLine(const char* line, int length);
 
   ConsoleSink& sink_;
   char buffer_[4096] = {};

@@ -1,60 +1,32 @@
 #include "platform/source_stream.h"
 
-#include <sys/stat.h>
-
 namespace rezaro {
 
 namespace {
 
 constexpr unsigned char CtrlZ = 0x1A;
 
-bool isFolder(std::FILE* file) {
-#ifdef _WIN32
-  // A Windows console cannot open a folder as a file in the first place.
-  static_cast<void>(file);
-  return false;
-#else
-  struct stat status {};
-  return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
-#endif
-}
-
 }  // namespace
 
 bool SourceStream::open(const char* name) {
   close();
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) {
+  if (!host_.openSource(name)) {
     return false;
   }
-  if (isFolder(file)) {
-    static_cast<void>(std::fclose(file));
-    return false;
-  }
-  // Our own buffer is the only one: reads go straight into it.
-  static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
-  file_ = file;
+  open_ = true;
   rewind();
   return true;
 }
 
-void SourceStream::openBytes(std::string_view bytes) {
-  close();
-  memory_ = reinterpret_cast<const unsigned char*>(bytes.data());
-  memorySize_ = bytes.size();
-  rewind();
-}
-
 void SourceStream::close() {
-  if (file_ != nullptr) {
-    static_cast<void>(std::fclose(file_));
-    file_ = nullptr;
+  if (open_) {
+    host_.closeSource();
+    open_ = false;
   }
-  memory_ = nullptr;
-  memorySize_ = 0;
   next_ = limit_ = nullptr;
   chunksRead_ = firstChunkSize_ = 0;
-  exhausted_ = atEnd_ = failed_ = false;
+  exhausted_ = endBuffered_ = atEnd_ = failed_ = false;
+  lineFeeds_ = 0;
 }
 
 // Makes [begin, begin + size) the bytes to deliver, cut at the first Ctrl-Z.
@@ -76,19 +48,27 @@ void SourceStream::endInput() {
 }
 
 bool SourceStream::refill() {
-  if (exhausted_ || file_ == nullptr) {
+  if (exhausted_ || !open_) {
     return false;
   }
-  const std::size_t size = std::fread(buffer_, 1, BufferSize, file_);
+  const std::size_t size = host_.readSource(buffer_, BufferSize);
+  // A short read means that the input ends behind these bytes: asking again
+  // would make a terminal wait for a second end of input.
+  const bool ended = size < BufferSize;
+  if (ended) {
+    failed_ = host_.sourceFailed();
+  }
   if (size == 0) {
-    failed_ = std::ferror(file_) != 0;
+    endBuffered_ = chunksRead_ <= 1;
     endInput();
     return false;
   }
   if (++chunksRead_ == 1) {
     firstChunkSize_ = size;
   }
+  endBuffered_ = ended && chunksRead_ == 1;
   setWindow(buffer_, size);
+  exhausted_ = exhausted_ || ended;
   return next_ != limit_ || refill();
 }
 
@@ -101,6 +81,7 @@ bool SourceStream::skipLine() {
     const auto remaining = static_cast<std::size_t>(limit_ - next_);
     if (const void* lineFeed = std::memchr(next_, '\n', remaining)) {
       next_ = static_cast<const unsigned char*>(lineFeed) + 1;
+      ++lineFeeds_;
       return true;
     }
     next_ = limit_;
@@ -109,24 +90,22 @@ bool SourceStream::skipLine() {
 
 void SourceStream::rewind() {
   atEnd_ = false;
-  failed_ = false;
   exhausted_ = false;
-  if (file_ == nullptr) {
-    setWindow(memory_, memorySize_);
-    exhausted_ = true;
-    return;
-  }
+  lineFeeds_ = 0;
   if (chunksRead_ <= 1) {
     // The file's start is still in the buffer, or nothing was read yet: go on
     // from there without seeking. This also lets a pipe, which cannot seek,
-    // be read twice.
-    std::clearerr(file_);
+    // be read twice. When the end was met in that buffer, it stays met, and a
+    // failure met there stays remembered.
+    failed_ = failed_ && endBuffered_;
     setWindow(buffer_, firstChunkSize_);
+    exhausted_ = exhausted_ || endBuffered_;
     return;
   }
+  failed_ = false;
   chunksRead_ = 0;
   next_ = limit_ = buffer_;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) {
+  if (!host_.rewindSource()) {
     // Reading on from the middle would assemble part of the file as the whole.
     failed_ = true;
     endInput();

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <string_view>
+
+#include "platform/host.h"
 
 namespace rezaro {
 
@@ -13,21 +14,21 @@ namespace rezaro {
 // wherever it stands, the first Ctrl-Z ending the input, and a sticky
 // end-of-input indication that only rewind() clears. A failed read ends the
 // input the same way but is remembered, so that a truncated program is never
-// taken for a whole one.
+// taken for a whole one. The chunks come from the host; the stream never
+// knows where they come from.
 class SourceStream {
  public:
   static constexpr int EndOfInput = -1;
+  static constexpr std::size_t BufferSize = 64 * 1024;
 
   // cppcheck-suppress uninitMemberVar ; the buffer is left uncleared on purpose
-  SourceStream() = default;
+  explicit SourceStream(Host& host) : host_(host) {}
   SourceStream(const SourceStream&) = delete;
   SourceStream& operator=(const SourceStream&) = delete;
   ~SourceStream() { close(); }
 
-  // Opens a file for reading; false when it cannot be opened or is a folder.
-  bool open(const char* name);
-  // Reads from bytes held in memory (tests, fuzzing); they must outlive the stream.
-  void openBytes(std::string_view bytes);
+  // Opens the source through the host; false when it cannot be opened.
+  [[nodiscard]] bool open(const char* name);
   void close();
 
   // The next byte, 0..255, or EndOfInput, which also sets the indication.
@@ -38,6 +39,9 @@ class SourceStream {
         return EndOfInput;
       }
       const unsigned char byte = *next_++;
+      if (byte == '\n') {
+        ++lineFeeds_;
+      }
       if (byte != '\r') {
         return byte;
       }
@@ -72,6 +76,7 @@ class SourceStream {
         byte = skipBytesUpToSpace(byte);
       }
       while (byte != limit_ && skipped.holds(*byte)) {
+        lineFeeds_ += *byte == '\n' ? 1 : 0;
         ++byte;
       }
       next_ = byte;
@@ -88,17 +93,19 @@ class SourceStream {
 
   [[nodiscard]] bool atEnd() const { return atEnd_; }
   [[nodiscard]] bool readFailed() const { return failed_; }
+  // The 1-based number of the line that the next byte stands on.
+  [[nodiscard]] int lineNumber() const { return lineFeeds_ + 1; }
   void rewind();
 
  private:
-  static constexpr std::size_t BufferSize = 64 * 1024;
-
   // Passes groups of eight buffered bytes, from `byte` on, while each holds
   // only bytes up to the space; returns where the first other group, or the
   // last few bytes that make no group, begin.
-  [[nodiscard]] const unsigned char* skipBytesUpToSpace(const unsigned char* byte) const {
+  // Counts the line feeds that it passes.
+  [[nodiscard]] const unsigned char* skipBytesUpToSpace(const unsigned char* byte) {
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t highBits = ones * 0x80;
+    constexpr std::uint64_t lowBits = ones * 0x7F;
     while (limit_ - byte >= 8) {
       std::uint64_t group = 0;
       std::memcpy(&group, byte, sizeof group);
@@ -107,6 +114,10 @@ class SourceStream {
       if (((group | (group + ones * (0x80 - 0x21))) & highBits) != 0) {
         break;
       }
+      // The high bit of each byte that is a line feed: zero after the xor.
+      const std::uint64_t other = group ^ (ones * '\n');
+      const std::uint64_t lineFeeds = ~(((other & lowBits) + lowBits) | other | lowBits);
+      lineFeeds_ += std::popcount(lineFeeds);
       byte += 8;
     }
     return byte;
@@ -116,14 +127,15 @@ class SourceStream {
   void setWindow(const unsigned char* begin, std::size_t size);
   void endInput();
 
-  std::FILE* file_ = nullptr;
-  const unsigned char* memory_ = nullptr;
-  std::size_t memorySize_ = 0;
+  Host& host_;
+  bool open_ = false;
   const unsigned char* next_ = nullptr;
   const unsigned char* limit_ = nullptr;
   std::size_t chunksRead_ = 0;
   std::size_t firstChunkSize_ = 0;
-  bool exhausted_ = false;  // nothing more can come before a rewind
+  bool exhausted_ = false;    // nothing more can come before a rewind
+  bool endBuffered_ = false;  // the whole input, up to its end, is in the buffer
+  int lineFeeds_ = 0;
   bool atEnd_ = false;
   bool failed_ = false;
   // Left uncleared: only bytes that a read put here are delivered, and a

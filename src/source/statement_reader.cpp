@@ -32,7 +32,7 @@ constexpr SourceStream::ByteSet SeparatorsAndLineFeeds = droppedBytes(true);
 void storeNop(StatementText& text) { std::memcpy(text.characters, "NOP", 4); }
 
 // Ends the statement with the characters stored, or "NOP" when there are none.
-void finish(StatementText& text, std::size_t count) {
+void storeNopIfEmpty(StatementText& text, std::size_t count) {
   if (count == 0) {
     storeNop(text);
   }
@@ -73,12 +73,16 @@ int skipUntil(SourceStream& source, int wanted) {
 
 void readStatement(StatementText& text, SourceStream& source, Diagnostics& diagnostics) {
   std::size_t count = 0;
+  text.line = 0;
   while (!source.atEnd()) {
     // Runs of blanks and blank lines are passed in one scan, not byte by byte.
     source.skipWhile(count == 0 ? SeparatorsAndLineFeeds : Separators);
     const int read = source.readByte();
     if (read != SourceStream::EndOfInput) {
       const int byte = toUpperAscii(read);
+      if (count == 0 && (isAlphaNumeric(byte) || isShiftJisLeadByte(byte))) {
+        text.line = source.lineNumber();
+      }
       if (isShiftJisLeadByte(byte)) {
         reject(text, source, diagnostics, messages::doubleByteCharacter);
         return;
@@ -87,7 +91,7 @@ void readStatement(StatementText& text, SourceStream& source, Diagnostics& diagn
         skipUntil(source, '\n');
       }
       if ((byte == ';' || byte == '\n') && count > 0) {
-        finish(text, count);
+        storeNopIfEmpty(text, count);
         return;
       }
       if (isAlphaNumeric(byte)) {
@@ -101,7 +105,7 @@ void readStatement(StatementText& text, SourceStream& source, Diagnostics& diagn
       }
     }
   }
-  finish(text, count);
+  storeNopIfEmpty(text, count);
 }
 
 }  // namespace rezaro

@@ -13,6 +13,7 @@ struct Diagnostics;
 struct StatementText {
   static constexpr std::size_t Capacity = 10;  // nine characters and the zero
   char characters[Capacity] = {};
+  int line = 0;  // the source line it was read from; 0 behind the end of the source
 
   [[nodiscard]] std::string_view view() const { return characters; }
 };

@@ -307,7 +307,6 @@ TEST(EndToEnd, DerivedAndGivenImageNames) {
       {"Prog.Asm", {"Prog.Asm"}, "Prog.zir"},
       {".asm", {".asm"}, ".zir"},
       {"prog.txt", {"prog.txt", "prog.out"}, "prog.out"},
-      {"same.asm", {"same.asm", "same.asm"}, "same.asm"},  // the image replaces the source
   };
   for (const auto& c : cases) {
     TempFolder folder;

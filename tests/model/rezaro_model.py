@@ -18,6 +18,7 @@ Self-check against the documented examples:
 """
 
 import os
+import stat
 import sys
 
 VERSION = "1.0"
@@ -47,6 +48,7 @@ MSG_SOURCE_OPEN = "エラー：ソースファイル %s をオープンできま
 MSG_SOURCE_READ = "\nエラー：ソースファイル %s を読み込めませんでした.\n\n"
 MSG_OUTPUT_CREATE = "エラー：出力先ファイル %s を作成またはオープンできませんでした．\n\n"
 MSG_OUTPUT_WRITE = "エラー：出力先ファイル %s に書き込めませんでした．\n\n"
+MSG_OUTPUT_IS_SOURCE = "エラー：出力先ファイル %s はソースファイルと同じです．\n\n"
 MSG_HEADER = "アセンブル中 %s"
 MSG_SLOT_PREFIX = "\n%2d行目... "
 MSG_CODE_ENTRY = "%02x（%s）"
@@ -172,6 +174,7 @@ class Assembler:
         self.clock_selection = 0
         self.beep_enabled = 1
         self.image_text = bytearray()
+        self.source_identity = None  # (device, inode) of a regular source file
 
     # -- console
     def emit(self, text):
@@ -311,6 +314,9 @@ class Assembler:
     def assemble_source(self, src):
         try:
             with open(self.path(src), "rb") as f:
+                status = os.fstat(f.fileno())
+                if stat.S_ISREG(status.st_mode):
+                    self.source_identity = (status.st_dev, status.st_ino)
                 raw = bytearray()
                 read_failed = False
                 try:
@@ -351,6 +357,14 @@ class Assembler:
         return None
 
     def write_image_file(self, name):
+        # The image never replaces the source, whatever path or link names it.
+        try:
+            status = os.stat(self.path(name))
+            if (status.st_dev, status.st_ino) == self.source_identity:
+                self.emit_with_name(MSG_OUTPUT_IS_SOURCE, name)
+                return 1
+        except OSError:
+            pass
         try:
             f = open(self.path(name), "wb")
         except OSError:

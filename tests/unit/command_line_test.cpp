@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_host.h"
 #include "support/captured_console.h"
 #include "support/console_texts.h"
 #include "support/shift_jis.h"
-#include "support/temp_folder.h"
 
 namespace rezaro {
 namespace {
@@ -51,13 +51,13 @@ TEST(DeriveOutputName, ReplacesAnAsmExtensionInPlace) {
 }
 
 // Runs the assembler in this process on a command line (program name first).
-int run(std::vector<std::string> arguments, testing::CapturedConsole& output) {
+int run(std::vector<std::string> arguments, MemoryHost& host) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
-  return runAssembler(static_cast<int>(arguments.size()), argv.data(), output.console);
+  return runAssembler(static_cast<int>(arguments.size()), argv.data(), host);
 }
 
 TEST(RunAssembler, AnswersAWrongCommandLineWithTheUsageText) {
@@ -69,25 +69,26 @@ TEST(RunAssembler, AnswersAWrongCommandLineWithTheUsageText) {
       {"rezaro", "a.asm", "b.zir", "c"},
   };
   for (const auto& commandLine : commandLines) {
-    testing::CapturedConsole output;
-    EXPECT_EQ(run(commandLine, output), UsageExitStatus);
-    EXPECT_EQ(output.bytes(), testing::consoleBytes(testing::Banner + testing::Usage));
+    MemoryHost host;
+    host.files["a.asm"] = "INA\n";
+    EXPECT_EQ(run(commandLine, host), UsageExitStatus);
+    EXPECT_EQ(host.consoleBytes, testing::consoleBytes(testing::Banner + testing::Usage));
+    EXPECT_EQ(host.files.size(), 1U);
   }
 }
 
 TEST(RunAssembler, StartsEveryRunFromTheInitialState) {
-  testing::TempFolder folder;
-  folder.write("first.asm", ";@CLOCK=1 BEEP=0\nJNCB\nXYZ\n");
-  folder.write("second.asm", "MOVA0001\n");
-  testing::CapturedConsole first;
-  EXPECT_EQ(run({"rezaro", (folder / "first.asm").string()}, first), 1);
-  testing::CapturedConsole second;
-  EXPECT_EQ(run({"rezaro", (folder / "second.asm").string()}, second), 0);
-  const std::string image = folder.read("second.zir");
+  MemoryHost host;
+  host.files["first.asm"] = ";@CLOCK=1 BEEP=0\nJNCB\nXYZ\n";
+  host.files["second.asm"] = "MOVA0001\n";
+  EXPECT_EQ(run({"rezaro", "first.asm"}, host), 1);
+  host.consoleBytes.clear();
+  EXPECT_EQ(run({"rezaro", "second.asm"}, host), 0);
+  const std::string image = host.files["second.zir"];
   EXPECT_EQ(image.size(), 413U);
   EXPECT_EQ(image.substr(413 - 29), "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n1\r\n");
-  EXPECT_FALSE(folder.exists("first.zir"));
-  EXPECT_EQ(second.bytes().find(testing::toShiftJis("警告")), std::string::npos);
+  EXPECT_EQ(host.files.count("first.zir"), 0U);
+  EXPECT_EQ(host.consoleBytes.find(testing::toShiftJis("警告")), std::string::npos);
 }
 
 }  // namespace

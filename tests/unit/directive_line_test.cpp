@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/source_stream.h"
+#include "support/memory_source.h"
 
 namespace rezaro {
 namespace {
@@ -53,8 +54,8 @@ const DirectiveCase DirectiveCases[] = {
 
 TEST(ReadDirective, SetsClockAndBeepFromTheFirstLine) {
   for (const DirectiveCase& c : DirectiveCases) {
-    SourceStream source;
-    source.openBytes(c.source);
+    testing::MemorySource memory(c.source);
+    SourceStream& source = memory.stream;
     DirectiveSettings settings;
     readDirective(source, settings);
     EXPECT_EQ(settings.clockSelection, c.clockSelection) << c.source;
@@ -63,8 +64,8 @@ TEST(ReadDirective, SetsClockAndBeepFromTheFirstLine) {
 }
 
 TEST(ReadDirective, ReadsNoFurtherThanTheDirectiveText) {
-  SourceStream source;
-  source.openBytes(";@CLOCK=10BEEP=0XYZ\nINA\n");
+  testing::MemorySource memory(";@CLOCK=10BEEP=0XYZ\nINA\n");
+  SourceStream& source = memory.stream;
   DirectiveSettings settings;
   readDirective(source, settings);
   EXPECT_EQ(source.readByte(), 'X');

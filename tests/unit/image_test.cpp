@@ -4,6 +4,7 @@
 
 #include "image/completion.h"
 #include "image/image_text.h"
+#include "platform/system_host.h"
 #include "source/directive_line.h"
 #include "support/captured_console.h"
 #include "support/shift_jis.h"
@@ -58,9 +59,10 @@ TEST(CompleteAssembly, WritesThe413ByteImageWithClockAndBeepLines) {
   for (const SettingsCase& c : SettingsCases) {
     testing::TempFolder folder;
     testing::CapturedDiagnostics captured;
+    SystemHost host;
     ImageText image = passImage(0x31);
     const std::string output = (folder / "prog.zir").string();
-    EXPECT_EQ(completeAssembly(output.c_str(), captured.diagnostics, c.settings, image), 0);
+    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.diagnostics, c.settings, image), 0);
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes("\nアセンブル成功\n"));
     const std::string file = folder.read("prog.zir");
     EXPECT_EQ(file.size(), 413U);
@@ -89,10 +91,11 @@ TEST(CompleteAssembly, PrintsTheSummaryAndWritesOnlyWithoutErrors) {
     testing::TempFolder folder;
     folder.write("prog.zir", "previous content");
     testing::CapturedDiagnostics captured;
+    SystemHost host;
     captured.diagnostics.counts = c.counts;
     ImageText image = passImage(0);
     const std::string output = (folder / "prog.zir").string();
-    EXPECT_EQ(completeAssembly(output.c_str(), captured.diagnostics, {}, image), 0);
+    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.diagnostics, {}, image), 0);
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes(c.summary));
     EXPECT_EQ(folder.read("prog.zir").size(), c.written ? 413U : 16U) << c.summary;
     EXPECT_EQ(image.length, c.written ? 281U : 256U);
@@ -114,9 +117,10 @@ TEST(CompleteAssembly, ReportsAnImageFileThatCannotBeCreatedOrWritten) {
   };
   for (const auto& c : cases) {
     testing::CapturedDiagnostics captured;
+    SystemHost host;
     captured.diagnostics.counts.warningCount = 2;
     ImageText image = passImage(0);
-    EXPECT_EQ(completeAssembly(c.output.c_str(), captured.diagnostics, {}, image), 1);
+    EXPECT_EQ(completeAssembly(c.output.c_str(), host, captured.diagnostics, {}, image), 1);
     // Neither the success text nor the warning count follows.
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes("\n" + c.message));
   }

@@ -16,12 +16,14 @@
 #include "diagnostics/diagnostics.h"
 #include "platform/console.h"
 #include "platform/source_stream.h"
+#include "platform/system_host.h"
 #include "source/statement_reader.h"
+#include "support/memory_source.h"
 
 namespace rezaro {
 namespace {
 
-constexpr std::size_t Chunk = 64 * 1024;  // the stream's buffer
+constexpr std::size_t Chunk = SourceStream::BufferSize;
 
 // --- the reference: every rule applied to one byte at a time
 
@@ -35,6 +37,7 @@ class ReferenceStream {
       if (byte == 0x1A) {
         position_ = bytes_.size();
       } else if (byte != '\r') {
+        lineFeeds_ += byte == '\n' ? 1 : 0;
         return byte;
       }
     }
@@ -43,16 +46,19 @@ class ReferenceStream {
   }
 
   [[nodiscard]] bool atEnd() const { return atEnd_; }
+  [[nodiscard]] int lineNumber() const { return lineFeeds_ + 1; }
 
   void rewind() {
     position_ = 0;
     atEnd_ = false;
+    lineFeeds_ = 0;
   }
 
  private:
   std::string_view bytes_;
   std::size_t position_ = 0;
   bool atEnd_ = false;
+  int lineFeeds_ = 0;
 };
 
 int referenceSkipUntil(ReferenceStream& source, int wanted) {
@@ -73,35 +79,42 @@ enum class Error { None, DoubleByte, TooLong };
 struct ReferenceStatement {
   std::string text;
   Error error = Error::None;
+  int line = 0;  // where its first letter, digit or lead byte stood
 };
 
 ReferenceStatement referenceReadStatement(ReferenceStream& source) {
   std::string text;
+  int line = 0;
   while (!source.atEnd()) {
     int byte = source.readByte();
     if (byte >= 'a' && byte <= 'z') {
       byte -= 0x20;
     }
-    if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
+    const bool leadByte = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    const bool alphaNumeric = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z');
+    if (text.empty() && (leadByte || alphaNumeric)) {
+      line = source.lineNumber();
+    }
+    if (leadByte) {
       referenceSkipUntil(source, '\n');
-      return {"NOP", Error::DoubleByte};
+      return {"NOP", Error::DoubleByte, line};
     }
     if (byte == ';' || byte == '\n') {
       if (byte == ';') {
         referenceSkipUntil(source, '\n');
       }
       if (!text.empty()) {
-        return {text, Error::None};
+        return {text, Error::None, line};
       }
-    } else if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z')) {
+    } else if (alphaNumeric) {
       text += static_cast<char>(byte);
     }
     if (text.size() == 10) {
       referenceSkipUntil(source, '\n');
-      return {"NOP", Error::TooLong};
+      return {"NOP", Error::TooLong, line};
     }
   }
-  return {text.empty() ? "NOP" : text, Error::None};
+  return {text.empty() ? "NOP" : text, Error::None, line};
 }
 
 // --- what a caller sees, step by step
@@ -139,18 +152,19 @@ std::string printedFor(std::string_view source) {
   MemorySink sink;
   Console console(sink);
   Diagnostics diagnostics{console, {}};
-  SourceStream stream;
-  stream.openBytes(source);
+  testing::MemorySource memory(source);
+  SourceStream& stream = memory.stream;
   StatementText text;
   readStatement(text, stream, diagnostics);
   console.flush();
   return sink.text;
 }
 
-// A statement as the caller sees it: the text, what was printed and how many
-// errors were counted.
-std::string seen(std::string_view text, std::string_view printed, int errors) {
-  return std::string(text) + " [" + std::string(printed) + "] " + std::to_string(errors);
+// A statement as the caller sees it: the text, what was printed, how many
+// errors were counted and the line it was read from.
+std::string seen(std::string_view text, std::string_view printed, int errors, int line) {
+  return std::string(text) + " [" + std::string(printed) + "] " + std::to_string(errors) +
+         " line " + std::to_string(line);
 }
 
 std::string describe(const ReferenceStatement& statement) {
@@ -158,13 +172,13 @@ std::string describe(const ReferenceStatement& statement) {
   static const std::string tooLong = printedFor("ABCDEFGHIJ\n");
   switch (statement.error) {
     case Error::DoubleByte:
-      return seen(statement.text, doubleByte, 1);
+      return seen(statement.text, doubleByte, 1, statement.line);
     case Error::TooLong:
-      return seen(statement.text, tooLong, 1);
+      return seen(statement.text, tooLong, 1, statement.line);
     case Error::None:
       break;
   }
-  return seen(statement.text, "", 0);
+  return seen(statement.text, "", 0, statement.line);
 }
 
 // The directive scan's two skips, a rewind, then statements up to two past
@@ -205,7 +219,7 @@ std::vector<Step> realTranscript(SourceStream& source, std::size_t limit) {
     readStatement(text, stream, diagnostics);
     console.flush();
     const std::string statement =
-        seen(text.view(), sink.text, diagnostics.counts.errorCount - errorsBefore);
+        seen(text.view(), sink.text, diagnostics.counts.errorCount - errorsBefore, text.line);
     sink.text.clear();
     return statement;
   });
@@ -283,10 +297,11 @@ class TemporaryFile {
 void expectSameAsReference(const std::string& bytes) {
   const auto expected = referenceTranscript(bytes);
   const auto expectedBytes = referenceDelivered(bytes);
-  SourceStream memory;
-  memory.openBytes(bytes);
+  testing::MemorySource inMemory(bytes);
+  SourceStream& memory = inMemory.stream;
   TemporaryFile file(bytes);
-  SourceStream fromFile;
+  SystemHost system;
+  SourceStream fromFile(system);
   ASSERT_TRUE(fromFile.open(file.name().c_str()));
   for (SourceStream* source : {&memory, &fromFile}) {
     const char* where = source == &memory ? "in memory" : "from a file";
@@ -431,12 +446,14 @@ TEST(SourceFastPath, MatchesTheByteByByteReaderOnRandomInputs) {
 }
 
 #ifdef __linux__
-// A file whose every read fails: the process's own memory at address 0.
-TEST(SourceFastPath, FailedReadEndsTheInputAndIsRememberedUntilRewind) {
+// A file whose every read fails: the process's own memory at address 0. The
+// failure is met in the first chunk, so a rewind does not forget it.
+TEST(SourceFastPath, FailedReadEndsTheInputForTheReaderToo) {
   MemorySink sink;
   Console console(sink);
   Diagnostics diagnostics{console, {}};
-  SourceStream source;
+  SystemHost system;
+  SourceStream source(system);
   ASSERT_TRUE(source.open("/proc/self/mem"));
   StatementText text;
   readStatement(text, source, diagnostics);
@@ -447,7 +464,7 @@ TEST(SourceFastPath, FailedReadEndsTheInputAndIsRememberedUntilRewind) {
   EXPECT_TRUE(source.readFailed());
   source.rewind();
   EXPECT_FALSE(source.atEnd());
-  EXPECT_FALSE(source.readFailed());
+  EXPECT_TRUE(source.readFailed());
   EXPECT_EQ(skipUntil(source, ';'), 1);
   EXPECT_TRUE(source.atEnd());
   EXPECT_TRUE(source.readFailed());

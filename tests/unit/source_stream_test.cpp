@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/system_host.h"
+#include "support/memory_source.h"
 #include "support/temp_folder.h"
 
 namespace rezaro {
@@ -40,13 +42,13 @@ const StreamCase StreamCases[] = {
 
 TEST(SourceStream, DropsCarriageReturnsAndStopsAtCtrlZ) {
   testing::TempFolder folder;
+  SystemHost system;
   for (const StreamCase& c : StreamCases) {
-    SourceStream memory;
-    memory.openBytes(c.raw);
-    EXPECT_EQ(drain(memory), c.delivered);
+    testing::MemorySource memory(c.raw);
+    EXPECT_EQ(drain(memory.stream), c.delivered);
 
     folder.write("source.asm", c.raw);
-    SourceStream file;
+    SourceStream file(system);
     ASSERT_TRUE(file.open((folder / "source.asm").c_str()));
     EXPECT_EQ(drain(file), c.delivered);
     EXPECT_FALSE(file.readFailed());
@@ -54,8 +56,8 @@ TEST(SourceStream, DropsCarriageReturnsAndStopsAtCtrlZ) {
 }
 
 TEST(SourceStream, EndIndicationIsSetByTheReadThatMeetsTheEndAndIsSticky) {
-  SourceStream stream;
-  stream.openBytes("A\r");
+  testing::MemorySource memory("A\r");
+  SourceStream& stream = memory.stream;
   EXPECT_FALSE(stream.atEnd());
   EXPECT_EQ(stream.readByte(), 'A');
   EXPECT_FALSE(stream.atEnd());
@@ -69,14 +71,19 @@ TEST(SourceStream, EndIndicationIsSetByTheReadThatMeetsTheEndAndIsSticky) {
 }
 
 TEST(SourceStream, SkipLineConsumesThroughTheLineFeed) {
-  SourceStream stream;
-  stream.openBytes("comment\r; more\nNEXT\nlast");
+  testing::MemorySource memory("comment\r; more\nNEXT\nlast");
+  SourceStream& stream = memory.stream;
+  EXPECT_EQ(stream.lineNumber(), 1);
   EXPECT_TRUE(stream.skipLine());
+  EXPECT_EQ(stream.lineNumber(), 2);
   EXPECT_EQ(stream.readByte(), 'N');
   EXPECT_TRUE(stream.skipLine());
+  EXPECT_EQ(stream.lineNumber(), 3);
   EXPECT_FALSE(stream.atEnd());
   EXPECT_FALSE(stream.skipLine());
   EXPECT_TRUE(stream.atEnd());
+  stream.rewind();
+  EXPECT_EQ(stream.lineNumber(), 1);
 }
 
 // A file larger than the read buffer: chunk boundaries must not show, and a
@@ -93,7 +100,8 @@ TEST(SourceStream, LargeFileReadsWholeAndRewindsToItsStart) {
   folder.write("big.asm", raw +
                               "\x1A"
                               "after the end\n");
-  SourceStream stream;
+  SystemHost system;
+  SourceStream stream(system);
   ASSERT_TRUE(stream.open((folder / "big.asm").c_str()));
   EXPECT_EQ(drain(stream), delivered);
   stream.rewind();
@@ -103,7 +111,8 @@ TEST(SourceStream, LargeFileReadsWholeAndRewindsToItsStart) {
 TEST(SourceStream, RewindRereadsAPipeWhoseStartIsStillBuffered) {
   FILE* pipe = popen("printf ';@CLOCK=1\\nMOVA0001\\n'", "r");
   ASSERT_NE(pipe, nullptr);
-  SourceStream stream;
+  SystemHost system;
+  SourceStream stream(system);
   ASSERT_TRUE(stream.open(("/dev/fd/" + std::to_string(fileno(pipe))).c_str()));
   EXPECT_TRUE(stream.skipLine());
   stream.rewind();
@@ -115,22 +124,52 @@ TEST(SourceStream, RewindRereadsAPipeWhoseStartIsStillBuffered) {
 
 TEST(SourceStream, FoldersAndMissingFilesDoNotOpen) {
   testing::TempFolder folder;
-  SourceStream stream;
+  SystemHost system;
+  SourceStream stream(system);
   EXPECT_FALSE(stream.open(folder.path().c_str()));
   EXPECT_FALSE(stream.open((folder / "missing.asm").c_str()));
 }
 
-TEST(SourceStream, FailedReadEndsTheInputAndIsRememberedUntilRewind) {
-  SourceStream stream;
+// A read that fails where the input's start is still buffered ends the input
+// there for good: a rewind delivers the buffer again and the failure stays.
+TEST(SourceStream, ReadFailureInTheFirstChunkOutlastsTheRewind) {
+  SystemHost system;
+  SourceStream stream(system);
   ASSERT_TRUE(stream.open("/proc/self/mem"));  // reading offset 0 fails with EIO
   EXPECT_EQ(stream.readByte(), SourceStream::EndOfInput);
   EXPECT_TRUE(stream.atEnd());
   EXPECT_TRUE(stream.readFailed());
   stream.rewind();
   EXPECT_FALSE(stream.atEnd());
-  EXPECT_FALSE(stream.readFailed());
+  EXPECT_TRUE(stream.readFailed());
   EXPECT_EQ(stream.readByte(), SourceStream::EndOfInput);
   EXPECT_TRUE(stream.readFailed());
+
+  testing::MemorySource memory("MOVA0001\nINA\n", {.readFailsAfter = 5});
+  EXPECT_EQ(drain(memory.stream), "MOVA0");
+  EXPECT_TRUE(memory.stream.readFailed());
+  memory.stream.rewind();
+  EXPECT_EQ(drain(memory.stream), "MOVA0");
+  EXPECT_TRUE(memory.stream.readFailed());
+}
+
+// Behind the first chunk a failure is forgotten by a rewind, which reads the
+// source again from its first byte; a source that cannot go back ends there.
+TEST(SourceStream, RewindBehindTheFirstChunkReadsAgainOrFails) {
+  const std::string big(SourceStream::BufferSize + 100, 'A');
+  testing::MemorySource failing(big, {.readFailsAfter = SourceStream::BufferSize + 10});
+  EXPECT_EQ(drain(failing.stream).size(), SourceStream::BufferSize + 10);
+  EXPECT_TRUE(failing.stream.readFailed());
+  failing.host.faults.readFailsAfter = HostFaults::Never;
+  failing.stream.rewind();
+  EXPECT_FALSE(failing.stream.readFailed());
+  EXPECT_EQ(drain(failing.stream), big);
+
+  testing::MemorySource stuck(big, {.rewindFails = true});
+  EXPECT_EQ(drain(stuck.stream), big);
+  stuck.stream.rewind();
+  EXPECT_TRUE(stuck.stream.readFailed());
+  EXPECT_EQ(drain(stuck.stream), "");
 }
 
 }  // namespace

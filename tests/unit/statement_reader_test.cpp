@@ -8,6 +8,7 @@
 #include "platform/source_stream.h"
 #include "source/byte_classes.h"
 #include "support/captured_console.h"
+#include "support/memory_source.h"
 #include "support/shift_jis.h"
 
 namespace rezaro {
@@ -67,8 +68,8 @@ TEST(StatementReader, ReadsStatementsAsTheListingShowsThem) {
   for (const ReaderCase& c : ReaderCases) {
     SCOPED_TRACE(c.name);
     testing::CapturedDiagnostics captured;
-    SourceStream source;
-    source.openBytes(c.source);
+    testing::MemorySource memory(c.source);
+    SourceStream& source = memory.stream;
     for (const std::string& expected : c.statements) {
       StatementText text;
       readStatement(text, source, captured.diagnostics);
@@ -93,8 +94,8 @@ const SkipCase SkipCases[] = {
 
 TEST(SkipUntil, ConsumesThroughTheWantedByteOrTheLineEnd) {
   for (const SkipCase& c : SkipCases) {
-    SourceStream source;
-    source.openBytes(c.source);
+    testing::MemorySource memory(c.source);
+    SourceStream& source = memory.stream;
     EXPECT_EQ(skipUntil(source, c.wanted), c.result) << c.source;
     std::string rest;
     for (int byte = source.readByte(); byte != SourceStream::EndOfInput; byte = source.readByte()) {

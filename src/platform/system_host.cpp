@@ -1,0 +1,329 @@
+#include "platform/system_host.h"
+
+#include <csignal>
+#include <cstring>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#endif
+
+#ifdef __MINGW32__
+// File names reach the program as the bytes the console gives, in the ANSI
+// code page: MinGW's start-up code must not expand wildcards in them.
+extern "C" {
+int _dowildcard = 0;
+}
+#endif
+
+namespace rezaro {
+
+namespace {
+
+// Copies `text` into `out` of `capacity` bytes; false when it does not fit.
+bool copyPath(char* out, std::size_t capacity, const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length >= capacity) {
+    return false;
+  }
+  std::memcpy(out, text, length + 1);
+  return true;
+}
+
+// The length of the folder part of `path`, its last separator included.
+std::size_t folderLength(const char* path) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; path[i] != '\0'; ++i) {
+#ifdef _WIN32
+    if (path[i] == '\\' || path[i] == '/' || path[i] == ':') {
+      length = i + 1;
+    }
+#else
+    if (path[i] == '/') {
+      length = i + 1;
+    }
+#endif
+  }
+  return length;
+}
+
+#ifdef _WIN32
+
+struct WindowsIdentity {
+  bool disk = false;
+  unsigned long long volume = 0;
+  unsigned long long index = 0;
+};
+
+WindowsIdentity identityOf(HANDLE handle) {
+  WindowsIdentity identity;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+      GetFileInformationByHandle(handle, &information) != 0) {
+    identity.disk = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                     information.nFileIndexLow;
+  }
+  return identity;
+}
+
+// Opens `name` only to look at it; any file, folder or device that exists.
+HANDLE openForInspection(const char* name) {
+  return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+WindowsIdentity identityOfName(const char* name) {
+  const HANDLE handle = openForInspection(name);
+  const WindowsIdentity identity = identityOf(handle);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+  }
+  return identity;
+}
+
+#endif
+
+}  // namespace
+
+void prepareProcess() {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+#ifdef SIGPIPE
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+#endif
+#ifdef SIGXFSZ
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+#endif
+}
+
+SystemHost::~SystemHost() {
+  closeSource();
+  discardTemporaryImage();
+  if (image_ != nullptr) {
+    static_cast<void>(std::fclose(image_));
+  }
+}
+
+void SystemHost::write(const char* bytes, std::size_t size) {
+  // A console that cannot be written to is not an error of the run.
+  static_cast<void>(std::fwrite(bytes, 1, size, stdout));
+  static_cast<void>(std::fflush(stdout));
+}
+
+// --- the source
+
+bool SystemHost::openSource(const char* name) {
+  closeSource();
+  std::FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  sourceIdentity_ = {};
+#ifdef _WIN32
+  const WindowsIdentity identity =
+      identityOf(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+  sourceIdentity_ = {identity.disk, identity.volume, identity.index};
+#else
+  struct stat status {};
+  if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
+    static_cast<void>(std::fclose(file));
+    return false;
+  }
+  sourceIdentity_ = {S_ISREG(status.st_mode), static_cast<unsigned long long>(status.st_dev),
+                     static_cast<unsigned long long>(status.st_ino)};
+#endif
+  // The stream's own buffer is the only one: reads go straight into it.
+  static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
+  source_ = file;
+  return true;
+}
+
+std::size_t SystemHost::readSource(unsigned char* buffer, std::size_t room) {
+  return source_ == nullptr ? 0 : std::fread(buffer, 1, room, source_);
+}
+
+bool SystemHost::sourceFailed() const { return source_ != nullptr && std::ferror(source_) != 0; }
+
+bool SystemHost::rewindSource() {
+  return source_ != nullptr && std::fseek(source_, 0, SEEK_SET) == 0;
+}
+
+void SystemHost::closeSource() {
+  if (source_ != nullptr) {
+    static_cast<void>(std::fclose(source_));
+    source_ = nullptr;
+  }
+}
+
+// --- the image
+
+bool SystemHost::namesSource(const char* name) {
+  if (!sourceIdentity_.regular) {
+    return false;
+  }
+#ifdef _WIN32
+  const WindowsIdentity identity = identityOfName(name);
+  return identity.disk && identity.volume == sourceIdentity_.volume &&
+         identity.index == sourceIdentity_.index;
+#else
+  struct stat status {};
+  return stat(name, &status) == 0 &&
+         static_cast<unsigned long long>(status.st_dev) == sourceIdentity_.volume &&
+         static_cast<unsigned long long>(status.st_ino) == sourceIdentity_.index;
+#endif
+}
+
+ImageNameKind SystemHost::imageNameKind(const char* name) {
+#ifdef _WIN32
+  const HANDLE handle = openForInspection(name);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? ImageNameKind::RegularOrMissing
+               : ImageNameKind::Other;
+  }
+  const bool disk = identityOf(handle).disk;
+  CloseHandle(handle);
+  return disk ? ImageNameKind::RegularOrMissing : ImageNameKind::Other;
+#else
+  struct stat status {};
+  if (stat(name, &status) == 0) {
+    return S_ISREG(status.st_mode) ? ImageNameKind::RegularOrMissing : ImageNameKind::Other;
+  }
+  // A dangling symbolic link is written through in place, so that it stays a link.
+  return errno == ENOENT && lstat(name, &status) != 0 ? ImageNameKind::RegularOrMissing
+                                                      : ImageNameKind::Other;
+#endif
+}
+
+bool SystemHost::createTemporaryImage(const char* name) {
+  discardTemporaryImage();
+  if (folderLength(name) == std::strlen(name)) {
+    return false;  // no file name at all: in place, it fails as it always has
+  }
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return false;  // in place, it fails as it always has
+  }
+  if (!copyPath(targetPath_, sizeof targetPath_, name)) {
+    return false;
+  }
+  char folder[PathCapacity];
+  const std::size_t length = folderLength(targetPath_);
+  std::memcpy(folder, targetPath_, length);
+  folder[length] = '\0';
+  if (length == 0) {
+    std::memcpy(folder, ".", 2);
+  }
+  if (GetTempFileNameA(folder, "rez", 0, temporaryPath_) == 0) {
+    temporaryPath_[0] = '\0';
+    return false;
+  }
+  image_ = std::fopen(temporaryPath_, "wb");
+#else
+  // A symbolic link stays a link: the file it leads to is the one replaced.
+  char resolved[PATH_MAX];
+  const bool exists = realpath(name, resolved) != nullptr;
+  if (!copyPath(targetPath_, sizeof targetPath_, exists ? resolved : name)) {
+    return false;
+  }
+  struct stat status {};
+  if (exists && (access(targetPath_, W_OK) != 0 || stat(targetPath_, &status) != 0)) {
+    return false;  // in place, it fails as it always has
+  }
+  const std::size_t length = folderLength(targetPath_);
+  static constexpr char Pattern[] = ".rezaro-XXXXXX";
+  if (length + sizeof Pattern > sizeof temporaryPath_) {
+    return false;
+  }
+  std::memcpy(temporaryPath_, targetPath_, length);
+  std::memcpy(temporaryPath_ + length, Pattern, sizeof Pattern);
+  const int descriptor = mkstemp(temporaryPath_);
+  if (descriptor < 0) {
+    temporaryPath_[0] = '\0';
+    return false;
+  }
+  // The permission bits of the file replaced, or those a new file would get.
+  mode_t mode = status.st_mode & 07777;
+  if (!exists) {
+    const mode_t mask = umask(0);
+    static_cast<void>(umask(mask));
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(descriptor, mode) != 0 || (image_ = fdopen(descriptor, "wb")) == nullptr) {
+    static_cast<void>(::close(descriptor));
+  }
+#endif
+  if (image_ == nullptr) {
+    discardTemporaryImage();
+    return false;
+  }
+  return true;
+}
+
+bool SystemHost::openImageInPlace(const char* name) {
+  image_ = std::fopen(name, "wb");
+  return image_ != nullptr;
+}
+
+bool SystemHost::writeImage(const char* bytes, std::size_t size) {
+  return image_ != nullptr && std::fwrite(bytes, 1, size, image_) == size;
+}
+
+bool SystemHost::closeImage() {
+  if (image_ == nullptr) {
+    return false;
+  }
+  const bool flushed = std::fflush(image_) == 0;
+  const bool closed = std::fclose(image_) == 0;
+  image_ = nullptr;
+  return flushed && closed;
+}
+
+bool SystemHost::replaceImage(const char* name) {
+  static_cast<void>(name);  // the target was resolved when the temporary file was made
+  if (temporaryPath_[0] == '\0') {
+    return false;
+  }
+#ifdef _WIN32
+  // ReplaceFile keeps the replaced file's attributes and security; a new
+  // image is simply moved into place.
+  const bool replaced = (GetFileAttributesA(targetPath_) != INVALID_FILE_ATTRIBUTES &&
+                         ReplaceFileA(targetPath_, temporaryPath_, nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) ||
+                        MoveFileExA(temporaryPath_, targetPath_, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  const bool replaced = std::rename(temporaryPath_, targetPath_) == 0;
+#endif
+  if (replaced) {
+    temporaryPath_[0] = '\0';
+  }
+  return replaced;
+}
+
+void SystemHost::discardTemporaryImage() {
+  if (temporaryPath_[0] == '\0') {
+    return;
+  }
+  if (image_ != nullptr) {
+    static_cast<void>(std::fclose(image_));
+    image_ = nullptr;
+  }
+  static_cast<void>(std::remove(temporaryPath_));
+  temporaryPath_[0] = '\0';
+}
+
+}  // namespace rezaro

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdio>
+
+#include "platform/host.h"
+
+namespace rezaro {
+
+// Sets the process up once, before anything is printed: standard output in
+// binary (our own layer makes the CR LF), and no signal for a pipe nobody
+// reads or a file-size limit, so that such writes fail like any other.
+void prepareProcess();
+
+// The host that the rezaro program runs on: the operating system's files and
+// standard output.
+class SystemHost final : public Host, public ConsoleSink {
+ public:
+  SystemHost() = default;
+  SystemHost(const SystemHost&) = delete;
+  SystemHost& operator=(const SystemHost&) = delete;
+  ~SystemHost();
+
+  bool openSource(const char* name) override;
+  std::size_t readSource(unsigned char* buffer, std::size_t room) override;
+  [[nodiscard]] bool sourceFailed() const override;
+  bool rewindSource() override;
+  void closeSource() override;
+
+  bool namesSource(const char* name) override;
+  ImageNameKind imageNameKind(const char* name) override;
+  bool createTemporaryImage(const char* name) override;
+  bool openImageInPlace(const char* name) override;
+  bool writeImage(const char* bytes, std::size_t size) override;
+  bool closeImage() override;
+  bool replaceImage(const char* name) override;
+  void discardTemporaryImage() override;
+
+  ConsoleSink& console() override { return *this; }
+  void write(const char* bytes, std::size_t size) override;
+
+ private:
+  // Enough for any path the system takes, and the temporary file's suffix.
+  static constexpr std::size_t PathCapacity = 4096 + 64;
+
+  // The identity of the source file, kept after it is closed; `regular` is
+  // false for a device, a FIFO or a terminal, which are never "the same file".
+  struct FileIdentity {
+    bool regular = false;
+    unsigned long long volume = 0;
+    unsigned long long index = 0;
+  };
+
+  std::FILE* source_ = nullptr;
+  FileIdentity sourceIdentity_;
+  std::FILE* image_ = nullptr;
+  char temporaryPath_[PathCapacity] = {};  // empty when there is no temporary file
+  char targetPath_[PathCapacity] = {};     // the file the temporary file replaces
+};
+
+}  // namespace rezaro
