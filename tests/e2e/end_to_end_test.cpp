@@ -2,13 +2,12 @@
 // the exact bytes of standard output, the exit status and every file left behind.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "e2e/expected_texts.h"
 #include "e2e/program_run.h"
 #include "support/console_texts.h"
 #include "support/shift_jis.h"
@@ -17,38 +16,16 @@
 namespace rezaro {
 namespace {
 
+using testing::AllZero;
 using testing::Banner;
 using testing::consoleBytes;
+using testing::DefaultTail;
+using testing::imageFile;
+using testing::nopEntries;
+using testing::nopListing;
 using testing::runProgram;
 using testing::TempFolder;
 using testing::Usage;
-
-// The listing entries of slots `first` to 15 behind the end of the source.
-std::string nopEntries(int first) {
-  std::string entries;
-  for (int slot = first; slot < 16; ++slot) {
-    entries += (slot < 10 ? "\n " : "\n") + std::to_string(slot) + "行目... 00（NOP）";
-  }
-  return entries;
-}
-
-// The listing of a source without statements.
-std::string nopListing(const std::string& src) { return "アセンブル中 " + src + nopEntries(0); }
-
-// An image file from hand-worked bit rows (one string of eight bits, least
-// significant first, per slot) and its last four lines.
-std::string imageFile(const std::vector<std::string>& slotBits, const std::string& tail) {
-  std::string image;
-  for (const std::string& bits : slotBits) {
-    for (const char bit : bits) {
-      image += std::string(1, bit) + "\r\n";
-    }
-  }
-  return image + tail;
-}
-
-const std::string DefaultTail = "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n1\r\n";
-const std::vector<std::string> AllZero(16, "00000000");
 
 // Sixteen valid statements and their code bytes' bits, worked out by hand.
 const std::string SixteenStatements =
@@ -378,31 +355,26 @@ void writeHugeSource(const std::filesystem::path& path, int mebibytes) {
   std::fclose(file);
 }
 
-// A source of hundreds of megabytes is passed over in time linear in its size
-// and without being held in memory.
-TEST(EndToEnd, HugeSourceIsReadInLinearTimeAndConstantMemory) {
+// A large source is passed over without being held in memory: it takes no
+// more memory than a source of one line. How fast it is read is measured by
+// bench/run.sh.
+TEST(EndToEnd, LargeSourceIsReadInConstantMemory) {
   if (REZARO_MEASURE_RESOURCES == 0) {
-    GTEST_SKIP() << "time and memory are not measured under the sanitizers";
+    GTEST_SKIP() << "memory is not measured under the sanitizers";
   }
   if (testing::programIsForWindows()) {
     GTEST_SKIP() << "Wine's own memory would be measured with the program's";
   }
   TempFolder folder;
-  const auto timedRun = [&folder](const std::string& name) {
-    const auto start = std::chrono::steady_clock::now();
-    auto run = runProgram({name}, folder.path());
-    return std::pair(run, std::chrono::duration<double>(std::chrono::steady_clock::now() - start));
-  };
-  writeHugeSource(folder / "small.asm", 64);
-  writeHugeSource(folder / "huge.asm", 512);
-  const auto [small, smallTime] = timedRun("small.asm");
-  const auto [huge, hugeTime] = timedRun("huge.asm");
-  EXPECT_EQ(huge.status, 0);
-  EXPECT_EQ(folder.read("huge.zir"), imageFile(SixteenStatementBits, DefaultTail));
-  // Eight times the size: a reader that is not linear would take far more.
-  EXPECT_LT(hugeTime.count(), 16 * smallTime.count() + 1.0);
-  EXPECT_LE(huge.peakKilobytes, small.peakKilobytes + 512);
-  EXPECT_LE(huge.peakKilobytes, 4 * 1024);
+  folder.write("tiny.asm", SixteenStatements);
+  writeHugeSource(folder / "large.asm", 64);
+  const auto tiny = runProgram({"tiny.asm"}, folder.path());
+  const auto large = runProgram({"large.asm"}, folder.path());
+  EXPECT_EQ(tiny.status, 0);
+  EXPECT_EQ(large.status, 0);
+  EXPECT_EQ(folder.read("large.zir"), imageFile(SixteenStatementBits, DefaultTail));
+  EXPECT_LE(large.peakKilobytes, tiny.peakKilobytes + 512);
+  EXPECT_LE(large.peakKilobytes, 4 * 1024);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "e2e/program_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,13 +17,19 @@ namespace {
 
 // The command that starts the program under test: its absolute name, behind
 // the runner named by REZARO_RUNNER (Wine's loader for a Windows build) if any,
-// all behind peak_memory, which writes the peak memory use to `peakPath`.
-std::vector<std::string> programCommand(const std::filesystem::path& peakPath) {
+// then behind `prefix` (a tracer, say), all behind peak_memory, which writes
+// the peak memory use to `peakPath`, unless that is empty.
+std::vector<std::string> programCommand(const std::filesystem::path& peakPath,
+                                        const std::vector<std::string>& prefix) {
   const char* program = std::getenv("REZARO_PROGRAM");
   if (program == nullptr || *program == '\0') {
     throw std::runtime_error("REZARO_PROGRAM names no program to test");
   }
-  std::vector<std::string> command = {REZARO_PEAK_MEMORY_PROGRAM, peakPath.string()};
+  std::vector<std::string> command;
+  if (!peakPath.empty()) {
+    command = {REZARO_PEAK_MEMORY_PROGRAM, peakPath.string()};
+  }
+  command.insert(command.end(), prefix.begin(), prefix.end());
   if (const char* runner = std::getenv("REZARO_RUNNER"); runner != nullptr && *runner != '\0') {
     command.emplace_back(runner);
   }
@@ -31,16 +38,26 @@ std::vector<std::string> programCommand(const std::filesystem::path& peakPath) {
 }
 
 [[noreturn]] void execProgram(std::vector<std::string> command,
-                              const std::filesystem::path& workingFolder, int outputFile) {
+                              const std::filesystem::path& workingFolder, int outputFile,
+                              long long fileSizeLimit) {
   std::vector<char*> argv;
   for (std::string& word : command) {
     argv.push_back(word.data());
   }
   argv.push_back(nullptr);
-  // A broken pipe must end the program as it would from a shell.
+  // A broken pipe or an oversized file must end the program as it would from
+  // a shell, unless the program itself sees to it.
   std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGXFSZ, SIG_DFL);
   if (chdir(workingFolder.c_str()) != 0 || dup2(outputFile, STDOUT_FILENO) < 0) {
     _exit(127);
+  }
+  if (fileSizeLimit >= 0) {
+    const auto limit = static_cast<rlim_t>(fileSizeLimit);
+    const rlimit sizeLimit{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &sizeLimit) != 0) {
+      _exit(127);
+    }
   }
   execv(argv[0], argv.data());
   _exit(127);
@@ -56,27 +73,64 @@ int closedPipe() {
   return ends[1];
 }
 
+// Everything that arrives at `input` until its writers have all gone.
+std::string readToEnd(int input) {
+  std::string bytes;
+  char chunk[4096];
+  ssize_t size = 0;
+  while ((size = read(input, chunk, sizeof chunk)) > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(size));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 bool programIsForWindows() { return std::getenv("REZARO_TARGET_WINDOWS") != nullptr; }
 
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingFolder, StandardOutput output) {
+  RunOptions options;
+  options.output = output;
+  return runProgram(arguments, workingFolder, options);
+}
+
+ProgramRun runProgram(const std::vector<std::string>& arguments,
+                      const std::filesystem::path& workingFolder, const RunOptions& options) {
   TempFolder capture;
-  std::vector<std::string> command = programCommand(capture / "peak");
+  // The limit would stop peak_memory's own result file too: no measure then.
+  const std::filesystem::path peakPath =
+      options.fileSizeLimit < 0 ? capture / "peak" : std::filesystem::path();
+  std::vector<std::string> command = programCommand(peakPath, options.prefix);
   command.insert(command.end(), arguments.begin(), arguments.end());
+  const bool captured = options.output == StandardOutput::Captured;
+  // A file-size limit would also cut a captured output file short.
+  const bool piped = captured && options.fileSizeLimit >= 0;
+  int pipeEnds[2] = {-1, -1};
   const std::filesystem::path outputPath = capture / "stdout";
-  const int outputFile = output == StandardOutput::Captured
-                             ? open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                             : closedPipe();
+  int outputFile = -1;
+  if (piped) {
+    outputFile = pipe(pipeEnds) == 0 ? pipeEnds[1] : -1;
+  } else {
+    outputFile =
+        captured ? open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : closedPipe();
+  }
   if (outputFile < 0) {
     throw std::runtime_error("cannot set up standard output");
   }
   const pid_t child = fork();
   if (child == 0) {
-    execProgram(command, workingFolder, outputFile);
+    if (piped) {
+      close(pipeEnds[0]);
+    }
+    execProgram(command, workingFolder, outputFile, options.fileSizeLimit);
   }
   close(outputFile);
+  ProgramRun run;
+  if (piped) {
+    run.output = readToEnd(pipeEnds[0]);
+    close(pipeEnds[0]);
+  }
   if (child < 0) {
     throw std::runtime_error("cannot start the program");
   }
@@ -84,8 +138,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
   if (waitpid(child, &waitStatus, 0) != child) {
     throw std::runtime_error("lost the program");
   }
-  ProgramRun run;
-  if (output == StandardOutput::Captured) {
+  if (captured && !piped) {
     run.output = readFile(outputPath);
   }
   run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;

@@ -7,8 +7,8 @@
 namespace rezaro::testing {
 
 struct ProgramRun {
-  std::string output;  // standard output, byte for byte
-  int status = -1;     // exit status; -1 when the program did not exit normally
+  std::string output;      // standard output, byte for byte
+  int status = -1;         // exit status; -1 when the program did not exit normally
   long peakKilobytes = 0;  // peak resident set size
 };
 
@@ -17,9 +17,22 @@ enum class StandardOutput {
   ClosedPipe,  // a pipe nobody reads: every write fails
 };
 
+// How the program is run, beyond its arguments.
+struct RunOptions {
+  StandardOutput output = StandardOutput::Captured;
+  // The largest file the program may write (RLIMIT_FSIZE), in bytes; -1 for no
+  // limit. Standard output is then captured through a pipe, which it spares,
+  // and the peak memory is not measured.
+  long long fileSizeLimit = -1;
+  // A command that the program runs under, such as strace and its options.
+  std::vector<std::string> prefix;
+};
+
 // Runs the rezaro program under test (named by the REZARO_PROGRAM environment
 // variable, started through REZARO_RUNNER when that is set) with `arguments` in
 // the folder `workingFolder`.
+ProgramRun runProgram(const std::vector<std::string>& arguments,
+                      const std::filesystem::path& workingFolder, const RunOptions& options);
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingFolder,
                       StandardOutput output = StandardOutput::Captured);
