@@ -313,6 +313,16 @@ TEST(ImageSafety, KilledAtAnyWriteLeavesAWholeImage) {
   if (strace.empty()) {
     GTEST_SKIP() << "strace is not installed";
   }
+  // The leak checker of a sanitized build refuses to run under a tracer.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::vector<std::string> traced = {
+      onPath("env"),
+      "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") +
+          ":detect_leaks=0",
+      strace,
+      "-qq",
+      "-e",
+      "trace=write"};
   TempFolder traceFolder;
   const fs::path tracePath = traceFolder / "trace";
   std::vector<bool> writes;
@@ -321,7 +331,8 @@ TEST(ImageSafety, KilledAtAnyWriteLeavesAWholeImage) {
     folder.write("prog.asm", Source);
     folder.write("prog.zir", OldImage);
     testing::RunOptions options;
-    options.prefix = {strace, "-qq", "-y", "-e", "trace=write", "-o", tracePath.string()};
+    options.prefix = traced;
+    options.prefix.insert(options.prefix.end(), {"-y", "-o", tracePath.string()});
     const auto run = runProgram({"prog.asm"}, folder.path(), options);
     if (run.status != 0 || !fs::exists(tracePath)) {
       GTEST_SKIP() << "strace cannot trace the program here";
@@ -339,9 +350,10 @@ TEST(ImageSafety, KilledAtAnyWriteLeavesAWholeImage) {
     folder.write("prog.asm", Source);
     folder.write("prog.zir", OldImage);
     testing::RunOptions options;
-    options.prefix = {
-        strace, "-qq",         "-o", "/dev/null",
-        "-e",   "trace=write", "-e", "inject=write:signal=SIGKILL:when=" + std::to_string(call)};
+    options.prefix = traced;
+    options.prefix.insert(
+        options.prefix.end(),
+        {"-o", "/dev/null", "-e", "inject=write:signal=SIGKILL:when=" + std::to_string(call)});
     const auto run = runProgram({"prog.asm"}, folder.path(), options);
     const std::string name = "killed at write " + std::to_string(call);
     EXPECT_EQ(run.status, -1) << name;
