@@ -415,6 +415,7 @@ TEST(ImageSafety, ReplacedImageKeepsItsPermissionsAndLinks) {
 }
 
 // A folder where no temporary file can be made: the image is written in place.
+// As root, the program runs as nobody, for whom the folder is not writable.
 TEST(ImageSafety, ImageInAFolderWithoutWritePermissionIsWrittenInPlace) {
   if (testing::programIsForWindows()) {
     GTEST_SKIP() << "POSIX folder permissions";
@@ -422,11 +423,20 @@ TEST(ImageSafety, ImageInAFolderWithoutWritePermissionIsWrittenInPlace) {
   TempFolder folder;
   folder.write("prog.asm", Source);
   folder.write("prog.zir", OldImage);
-  fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  if (access(folder.path().c_str(), W_OK) == 0) {
-    GTEST_SKIP() << "this user may write in any folder";
+  fs::permissions(folder / "prog.zir", fs::perms::all & ~fs::perms::owner_exec &
+                                           ~fs::perms::group_exec & ~fs::perms::others_exec);
+  fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  testing::RunOptions options;
+  if (geteuid() == 0) {
+    const std::string setpriv = onPath("setpriv");
+    if (setpriv.empty()) {
+      GTEST_SKIP() << "root may write in any folder, and setpriv is missing";
+    }
+    options.prefix = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
-  const auto run = runProgram({"prog.asm"}, folder.path());
+  const auto run = runProgram({"prog.asm"}, folder.path(), options);
   EXPECT_EQ(run.output, succeeded("prog.asm"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(folderContent(folder.path()),
