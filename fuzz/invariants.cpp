@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "diagnostics/diagnostics.h"
@@ -18,6 +17,9 @@
 #include "platform/source_stream.h"
 #include "platform/system_host.h"
 #include "source/directive_line.h"
+#include "support/captured_console.h"
+#include "support/crlf.h"
+#include "support/temp_folder.h"
 
 namespace rezaro::fuzz {
 
@@ -168,7 +170,9 @@ struct SlotEntry {
   std::string_view text;
 };
 
-bool isForbiddenCode(int code) { return (code >= 0x80 && code <= 0x8F) || (code >= 0xA0 && code <= 0xAF); }
+bool isForbiddenCode(int code) {
+  return (code >= 0x80 && code <= 0x8F) || (code >= 0xA0 && code <= 0xAF);
+}
 
 int lowerHexValue(char digit) {
   if (digit >= '0' && digit <= '9') {
@@ -209,7 +213,8 @@ std::string parseCodeEntry(Cursor& cursor, int slot, SlotEntry& entry) {
   entry.text = cursor.rest().substr(0, close);
   cursor.skip(close + CloseParen.size());
   if (isForbiddenCode(entry.code)) {
-    return slotLabel(slot) + "listed code " + std::to_string(entry.code) + " is in a forbidden range";
+    return slotLabel(slot) + "listed code " + std::to_string(entry.code) +
+           " is in a forbidden range";
   }
   if (!isStatementText(entry.text)) {
     return slotLabel(slot) + "statement text is not 1 to 9 characters of A-Z and 0-9";
@@ -276,7 +281,8 @@ std::string parseListing(std::string_view console, std::array<SlotEntry, ListedS
 
 std::string decodeImage(std::string_view image, std::array<int, ListedSlots>& codes) {
   if (image.size() != 256) {
-    return "image text holds " + std::to_string(image.size()) + " characters after the pass, not 256";
+    return "image text holds " + std::to_string(image.size()) +
+           " characters after the pass, not 256";
   }
   for (std::size_t slot = 0; slot < ListedSlots; ++slot) {
     int code = 0;
@@ -318,7 +324,9 @@ std::string checkSettings(int clockSelection, int beepEnabled, std::string_view 
 
 std::string checkSlot(int slot, const SlotEntry& entry, int imageCode) {
   if (entry.error) {
-    return imageCode == 0 ? std::string() : slotLabel(slot) + "an erroneous slot put a non-zero code into the image";
+    return imageCode == 0
+               ? std::string()
+               : slotLabel(slot) + "an erroneous slot put a non-zero code into the image";
   }
   if (entry.code != imageCode) {
     return slotLabel(slot) + "listed code differs from the image";
@@ -331,12 +339,6 @@ std::string checkSlot(int slot, const SlotEntry& entry, int imageCode) {
 }
 
 // ---- Running the assembler in memory ----
-
-class StringSink final : public ConsoleSink {
- public:
-  void write(const char* bytes, std::size_t size) override { text.append(bytes, size); }
-  std::string text;
-};
 
 // A fresh run in memory: everything in its initial state.
 struct Run {
@@ -366,40 +368,10 @@ std::string deliveredBytes(std::string_view source) {
   return delivered;
 }
 
-std::filesystem::path makeScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "rezaro-fuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("rezaro fuzz: cannot make a scratch folder");
-    std::abort();
-  }
-  return pattern;
-}
-
-void removeScratchFolder();
-
-// One folder per process for the image files; each run removes its file. The
-// clean-up is registered after the folder's name exists, so it runs first.
-const std::filesystem::path& scratchFolder() {
-  static const std::filesystem::path folder = makeScratchFolder();
-  static const bool cleanupRegistered = std::atexit(removeScratchFolder) == 0;
-  static_cast<void>(cleanupRegistered);
+// One folder per process for the source files; each run removes its file.
+const testing::TempFolder& scratchFolder() {
+  static const testing::TempFolder folder;
   return folder;
-}
-
-void removeScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(scratchFolder(), ignored);
-}
-
-std::string withCrLf(std::string_view text) {
-  std::string converted;
-  for (const char c : text) {
-    if (c == '\n') {
-      converted.push_back('\r');
-    }
-    converted.push_back(c);
-  }
-  return converted;
 }
 
 std::string expectedSettingLines(const PassRecord& pass) {
@@ -415,28 +387,22 @@ std::string expectedSummary(const PassRecord& pass) {
   summary += pass.errorCount != 0 ? std::to_string(pass.errorCount) + std::string(ErrorTotalTail)
                                   : std::string(Succeeded);
   if (pass.warningCount != 0) {
-    summary += std::string(OpenParen) + std::to_string(pass.warningCount) + std::string(WarningTotalTail);
+    summary +=
+        std::string(OpenParen) + std::to_string(pass.warningCount) + std::string(WarningTotalTail);
   }
   return summary + "\r\n";
-}
-
-void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The same source read from a real file must give the same run as from memory,
 // apart from the name in the listing header.
 std::string checkFileRun(const PassRecord& pass) {
   const std::filesystem::path path = scratchFolder() / "source.asm";
-  writeFile(path, pass.source);
+  testing::writeFile(path, pass.source);
   SystemHost system;
-  StringSink sink;
-  Console systemConsole(sink);
-  AssemblyState state{Diagnostics{systemConsole, {}}, {}, {}, {}};
+  testing::CapturedConsole output;
+  AssemblyState state{Diagnostics{output.console, {}}, {}, {}, {}};
   const int result = assembleSource(path.c_str(), system, state);
-  systemConsole.flush();
-  std::string console = sink.text;
+  std::string console = output.take();
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   const std::string header = std::string(ListingHeader) + path.string();
@@ -447,7 +413,8 @@ std::string checkFileRun(const PassRecord& pass) {
   if (result != pass.result || console != pass.console || state.image.view() != pass.image ||
       state.diagnostics.counts.errorCount != pass.errorCount ||
       state.diagnostics.counts.warningCount != pass.warningCount ||
-      state.directive.clockSelection != pass.clockSelection || state.directive.beepEnabled != pass.beepEnabled) {
+      static_cast<int>(state.directive.clockSelection) != pass.clockSelection ||
+      (state.directive.beepEnabled ? 1 : 0) != pass.beepEnabled) {
     return "a source file gives another run than the same bytes in memory";
   }
   return {};
@@ -521,12 +488,12 @@ Settings expectedDirective(std::string_view source) {
       c = static_cast<char>(c - 'a' + 'A');
     }
   }
-  if (const std::size_t clock = text.find("CLOCK="); clock != std::string::npos && text.size() > clock + 6 &&
-                                                       text[clock + 6] == '1') {
+  if (const std::size_t clock = text.find("CLOCK=");
+      clock != std::string::npos && text.size() > clock + 6 && text[clock + 6] == '1') {
     settings.clockSelection = text.size() > clock + 7 && text[clock + 7] == '0' ? 1 : 2;
   }
-  if (const std::size_t beep = text.find("BEEP="); beep != std::string::npos && text.size() > beep + 5 &&
-                                                    text[beep + 5] == '0') {
+  if (const std::size_t beep = text.find("BEEP=");
+      beep != std::string::npos && text.size() > beep + 5 && text[beep + 5] == '0') {
     settings.beepEnabled = 0;
   }
   return settings;
@@ -541,8 +508,8 @@ void recordRun(std::string_view source, PassRecord& pass, CompletionRecord& comp
   pass.image = run.state.image.view();
   pass.errorCount = run.state.diagnostics.counts.errorCount;
   pass.warningCount = run.state.diagnostics.counts.warningCount;
-  pass.clockSelection = run.state.directive.clockSelection;
-  pass.beepEnabled = run.state.directive.beepEnabled;
+  pass.clockSelection = static_cast<int>(run.state.directive.clockSelection);
+  pass.beepEnabled = run.state.directive.beepEnabled ? 1 : 0;
 
   completion.result = completeAssembly(ImageName, run.host, run.state.diagnostics,
                                        run.state.directive, run.state.image);
@@ -599,10 +566,12 @@ std::string checkCompletion(const PassRecord& pass, const CompletionRecord& comp
     if (completion.fileExists) {
       return "an image file was written despite errors";
     }
-    return completion.image == pass.image ? std::string() : "completion changed the image text despite errors";
+    return completion.image == pass.image ? std::string()
+                                          : "completion changed the image text despite errors";
   }
   if (completion.image.size() != 281) {
-    return "image text holds " + std::to_string(completion.image.size()) + " characters after completion, not 281";
+    return "image text holds " + std::to_string(completion.image.size()) +
+           " characters after completion, not 281";
   }
   if (completion.image != pass.image + expectedSettingLines(pass)) {
     return "clock and beep lines differ from the directive settings";
@@ -610,7 +579,7 @@ std::string checkCompletion(const PassRecord& pass, const CompletionRecord& comp
   if (!completion.fileExists || completion.fileBytes.size() != 413) {
     return "image file is not 413 bytes";
   }
-  if (completion.fileBytes != withCrLf(completion.image)) {
+  if (completion.fileBytes != testing::withCrLf(completion.image)) {
     return "image file differs from the image text";
   }
   return {};
@@ -641,7 +610,8 @@ std::string checkDirective(std::string_view source) {
   }
   DirectiveSettings settings;
   readDirective(stream, settings);
-  if (std::string violation = checkSettings(settings.clockSelection, settings.beepEnabled, source);
+  if (std::string violation = checkSettings(static_cast<int>(settings.clockSelection),
+                                            settings.beepEnabled ? 1 : 0, source);
       !violation.empty()) {
     return violation;
   }
@@ -652,8 +622,9 @@ std::string checkDirective(std::string_view source) {
   }
   const std::string delivered = deliveredBytes(source);
   const std::size_t lineFeed = delivered.find('\n');
-  const std::string_view behind =
-      lineFeed == std::string::npos ? std::string_view() : std::string_view(delivered).substr(lineFeed + 1);
+  const std::string_view behind = lineFeed == std::string::npos
+                                      ? std::string_view()
+                                      : std::string_view(delivered).substr(lineFeed + 1);
   if (!std::string_view(unread).ends_with(behind)) {
     return "the directive scan read beyond the first line";
   }
@@ -661,7 +632,8 @@ std::string checkDirective(std::string_view source) {
 }
 
 void abortOnViolation(const std::string& violation, std::string_view input) {
-  std::fprintf(stderr, "rezaro fuzz: invariant broken: %s\ninput (%zu bytes):", violation.c_str(), input.size());
+  std::fprintf(stderr, "rezaro fuzz: invariant broken: %s\ninput (%zu bytes):", violation.c_str(),
+               input.size());
   for (const char c : input.substr(0, 512)) {
     std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
   }

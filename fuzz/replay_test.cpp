@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "diagnostics/messages.h"
 #include "invariants.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -31,13 +30,8 @@ std::vector<std::filesystem::path> inputsBelow(const std::filesystem::path& fold
   return inputs;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 int replay(const std::filesystem::path& input) {
-  const std::string source = readFile(input);
+  const std::string source = rezaro::testing::readFile(input);
   int failures = 0;
   for (const auto& [target, violation] :
        {std::pair{"assembly", rezaro::fuzz::checkAssembly(source)},
@@ -97,7 +91,8 @@ const std::string ErrorXyz =
 const std::vector<PassTampering> passTamperings = {
     {"18 errors", "error count", [](PassRecord& p) { return (p.errorCount = 18) != 0; }},
     {"17 warnings", "warning count", [](PassRecord& p) { return (p.warningCount = 17) != 0; }},
-    {"clock selection 3", "out of range", [](PassRecord& p) { return (p.clockSelection = 3) != 0; }},
+    {"clock selection 3", "out of range",
+     [](PassRecord& p) { return (p.clockSelection = 3) != 0; }},
     {"beep setting ignored", "disagree", [](PassRecord& p) { return (p.beepEnabled = 1) != 0; }},
     {"image one line short", "not 256", [](PassRecord& p) { return p.image.resize(254), true; }},
     {"forbidden code listed and imaged", "forbidden",
@@ -111,13 +106,15 @@ const std::vector<PassTampering> passTamperings = {
      [](PassRecord& p) { return replaceFirst(p.console, "MOVA0001", "MOVA000111"); }},
     {"code entry after an error", "despite an error",
      [](PassRecord& p) { return replaceFirst(p.console, ErrorXyz, ErrorXyz + "00\x81iNOP\x81j"); }},
-    {"slot 1 numbered 2", "slot 1", [](PassRecord& p) { return replaceFirst(p.console, "\r\n 1", "\r\n 2"); }},
+    {"slot 1 numbered 2", "slot 1",
+     [](PassRecord& p) { return replaceFirst(p.console, "\r\n 1", "\r\n 2"); }},
     {"fifteen entries", "slot 15",
      [](PassRecord& p) {
        const std::size_t last = p.console.rfind("\r\n15");
        return last != std::string::npos && (p.console.resize(last), true);
      }},
-    {"an error not counted", "differ from the counts", [](PassRecord& p) { return --p.errorCount >= 0; }},
+    {"an error not counted", "differ from the counts",
+     [](PassRecord& p) { return --p.errorCount >= 0; }},
     {"erroneous slot imaged non-zero", "non-zero",
      [](PassRecord& p) { return p.image.replace(2 * 16, 2, "1\n"), true; }},
     {"listed code differs from the image", "differs from the image",
@@ -130,9 +127,11 @@ const std::vector<PassTampering> passTamperings = {
 };
 
 const std::vector<CompletionTampering> completionTamperings = {
-    {"file one byte short", "413", [](PassRecord&, CompletionRecord& c) { return c.fileBytes.pop_back(), true; }},
+    {"file one byte short", "413",
+     [](PassRecord&, CompletionRecord& c) { return c.fileBytes.pop_back(), true; }},
     {"no file", "413", [](PassRecord&, CompletionRecord& c) { return !(c.fileExists = false); }},
-    {"image text too long", "281", [](PassRecord&, CompletionRecord& c) { return c.image += "1\n", true; }},
+    {"image text too long", "281",
+     [](PassRecord&, CompletionRecord& c) { return c.image += "1\n", true; }},
     {"wrong clock line", "directive settings",
      [](PassRecord& p, CompletionRecord&) { return (p.clockSelection = 0) == 0; }},
     {"summary without the warning count", "summary",
@@ -140,12 +139,15 @@ const std::vector<CompletionTampering> completionTamperings = {
     {"file written despite an error", "despite errors",
      [](PassRecord& p, CompletionRecord& c) {
        p.errorCount = 1;
-       c.console = "\r\n1\x8c\xc2\x82\xcc\x83\x47\x83\x89\x81\x5b\x81i1\x8c\xc2\x82\xcc\x8cx\x8d\x90\x81j\r\n";
+       c.console =
+           "\r\n1\x8c\xc2\x82\xcc\x83\x47\x83\x89\x81\x5b\x81i1\x8c\xc2\x82\xcc\x8cx\x8d\x90\x81j\r"
+           "\n";
        return c.fileExists;
      }},
 };
 
-int expectCaught(const char* name, bool tampered, const std::string& violation, const char* expected) {
+int expectCaught(const char* name, bool tampered, const std::string& violation,
+                 const char* expected) {
   if (tampered && violation.find(expected) != std::string::npos) {
     return 0;
   }
@@ -166,21 +168,24 @@ int selfTest() {
   PassRecord pass;
   CompletionRecord completion;
   rezaro::fuzz::recordRun(Fixture, pass, completion);
-  int failures = expectClean(
-      "untouched fixture", rezaro::fuzz::checkPass(pass) + rezaro::fuzz::checkCompletion(pass, completion));
+  int failures =
+      expectClean("untouched fixture",
+                  rezaro::fuzz::checkPass(pass) + rezaro::fuzz::checkCompletion(pass, completion));
   for (const auto& [name, expected, tamper] : passTamperings) {
     PassRecord broken = pass;
     const bool tampered = tamper(broken);
     failures += expectCaught(name, tampered, rezaro::fuzz::checkPass(broken), expected);
   }
   rezaro::fuzz::recordRun(CleanFixture, pass, completion);
-  failures += expectClean("untouched clean fixture",
-                          rezaro::fuzz::checkPass(pass) + rezaro::fuzz::checkCompletion(pass, completion));
+  failures +=
+      expectClean("untouched clean fixture",
+                  rezaro::fuzz::checkPass(pass) + rezaro::fuzz::checkCompletion(pass, completion));
   for (const auto& [name, expected, tamper] : completionTamperings) {
     PassRecord brokenPass = pass;
     CompletionRecord broken = completion;
     const bool tampered = tamper(brokenPass, broken);
-    failures += expectCaught(name, tampered, rezaro::fuzz::checkCompletion(brokenPass, broken), expected);
+    failures +=
+        expectCaught(name, tampered, rezaro::fuzz::checkCompletion(brokenPass, broken), expected);
   }
   return failures;
 }

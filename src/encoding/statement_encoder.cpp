@@ -12,13 +12,33 @@ namespace {
 
 constexpr std::size_t LongestMnemonic = 5;
 constexpr std::size_t ImmediateDigits = 4;
+constexpr int NopResult = -1;
+constexpr int UndefinedResult = -256;
+
+// The row whose mnemonic is `text`, NopResult for "NOP", or UndefinedResult
+// (reported as an error). A non-regular row draws a warning.
+int lookupMnemonic(std::string_view text, Diagnostics& diagnostics) {
+  if (text == "NOP") {
+    return NopResult;
+  }
+  for (std::size_t row = 0; row < InstructionTable.size(); ++row) {
+    if (text == InstructionTable[row].mnemonic) {
+      if (!InstructionTable[row].regular) {
+        reportWarning(diagnostics, messages::nonRegularOperand);
+      }
+      return static_cast<int>(row);
+    }
+  }
+  reportError(diagnostics, messages::undefinedMnemonic);
+  return UndefinedResult;
+}
 
 int encodeBareForm(std::string_view statement, Diagnostics& diagnostics) {
   const int row = lookupMnemonic(statement, diagnostics);
   if (row < 0) {
     return 0;
   }
-  if (InstructionTable[static_cast<std::size_t>(row)].takesImmediate != 0) {
+  if (InstructionTable[static_cast<std::size_t>(row)].takesImmediate) {
     reportError(diagnostics, messages::immediateRequired);
     return 0;
   }
@@ -38,7 +58,7 @@ int encodeImmediateForm(std::string_view statement, Diagnostics& diagnostics) {
     return 0;
   }
   const InstructionEntry& entry = InstructionTable[static_cast<std::size_t>(row)];
-  if (entry.regular != 0 && entry.takesImmediate == 0) {
+  if (entry.regular && !entry.takesImmediate) {
     reportWarning(diagnostics, messages::nonRegularImmediate);
   }
   int code = row * 16;
@@ -56,22 +76,6 @@ int encodeImmediateForm(std::string_view statement, Diagnostics& diagnostics) {
 }
 
 }  // namespace
-
-int lookupMnemonic(std::string_view text, Diagnostics& diagnostics) {
-  if (text == "NOP") {
-    return NopResult;
-  }
-  for (std::size_t row = 0; row < InstructionTable.size(); ++row) {
-    if (text == InstructionTable[row].mnemonic) {
-      if (InstructionTable[row].regular == 0) {
-        reportWarning(diagnostics, messages::nonRegularOperand);
-      }
-      return static_cast<int>(row);
-    }
-  }
-  reportError(diagnostics, messages::undefinedMnemonic);
-  return UndefinedResult;
-}
 
 int encodeStatement(std::string_view statement, Diagnostics& diagnostics) {
   return statement.size() <= LongestMnemonic ? encodeBareForm(statement, diagnostics)

@@ -12,13 +12,15 @@ namespace rezaro {
 
 namespace {
 
-constexpr const char* beepLineTexts[] = {"0\n", "1\n"};
+// The clock lines in the order of the file: each is marked for its selection.
+constexpr ClockSelection ClockLines[] = {ClockSelection::Clock1, ClockSelection::Clock10,
+                                         ClockSelection::None};
 
 void appendSettingLines(ImageText& image, const DirectiveSettings& directive) {
-  for (int clock = 2; clock >= 0; --clock) {
-    image.append(directive.clockSelection == clock ? "#TRUE#\n" : "#FALSE#\n");
+  for (const ClockSelection line : ClockLines) {
+    image.append(directive.clockSelection == line ? "#TRUE#\n" : "#FALSE#\n");
   }
-  image.append(beepLineTexts[directive.beepEnabled != 0 ? 1 : 0]);
+  image.append(directive.beepEnabled ? "1\n" : "0\n");
 }
 
 // Writes the image file; returns 0, or 1 after printing why it was not written.

@@ -1,15 +1,17 @@
 #include "image/image_text.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace rezaro {
 
 void ImageText::append(std::string_view text) {
-  // No run comes near the capacity; a longer text would be cut, never overrun.
-  const std::size_t room = Capacity - 1 - length;
-  const std::size_t size = text.size() < room ? text.size() : room;
-  std::memcpy(characters + length, text.data(), size);
-  length += size;
+  // Checked in every build: an image cut short would be written as a whole one.
+  if (text.size() > Capacity - 1 - length) {
+    std::abort();
+  }
+  std::memcpy(characters + length, text.data(), text.size());
+  length += text.size();
   characters[length] = '\0';
 }
 

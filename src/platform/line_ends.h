@@ -10,6 +10,6 @@ namespace rezaro {
 // number of bytes written and advances `text` past what was copied. The console
 // and the image file both go through here, so their line ends are identical on
 // every platform.
-std::size_t copyWithCrLf(std::string_view& text, char* out, std::size_t room);
+[[nodiscard]] std::size_t copyWithCrLf(std::string_view& text, char* out, std::size_t room);
 
 }  // namespace rezaro

@@ -32,7 +32,7 @@ class SourceStream {
   void close();
 
   // The next byte, 0..255, or EndOfInput, which also sets the indication.
-  int readByte() {
+  [[nodiscard]] int readByte() {
     for (;;) {
       if (next_ == limit_ && !refill()) {
         atEnd_ = true;
@@ -123,7 +123,7 @@ class SourceStream {
     return byte;
   }
 
-  bool refill();
+  [[nodiscard]] bool refill();
   void setWindow(const unsigned char* begin, std::size_t size);
   void endInput();
 

@@ -44,10 +44,10 @@ void readDirective(SourceStream& source, DirectiveSettings& settings) {
   DirectiveText text;
   readDirectiveText(source, text);
   if (const char* clock = settingBehind(text, "CLOCK="); clock != nullptr && clock[0] == '1') {
-    settings.clockSelection = clock[1] == '0' ? 1 : 2;
+    settings.clockSelection = clock[1] == '0' ? ClockSelection::Clock10 : ClockSelection::Clock1;
   }
   if (const char* beep = settingBehind(text, "BEEP="); beep != nullptr && beep[0] == '0') {
-    settings.beepEnabled = 0;
+    settings.beepEnabled = false;
   }
 }
 

@@ -4,10 +4,18 @@ namespace rezaro {
 
 class SourceStream;
 
+// Which of the image file's clock lines is marked: the values are the
+// emulator's, so the image file depends on them.
+enum class ClockSelection {
+  None = 0,     // no recognised CLOCK= setting
+  Clock10 = 1,  // CLOCK=10
+  Clock1 = 2,   // CLOCK=1
+};
+
 // What the directive on the source's first line chose for the image file.
 struct DirectiveSettings {
-  int clockSelection = 0;  // 0: none recognised; 2: CLOCK=1; 1: CLOCK=10
-  int beepEnabled = 1;     // 0 only after BEEP=0
+  ClockSelection clockSelection = ClockSelection::None;
+  bool beepEnabled = true;  // false only after BEEP=0
 };
 
 // Scans the first line for ";...@" and the CLOCK= and BEEP= settings within the

@@ -18,6 +18,14 @@ class CapturedConsole final : public ConsoleSink {
     return bytes_;
   }
 
+  // Everything printed since the last take().
+  std::string take() {
+    console.flush();
+    std::string taken;
+    taken.swap(bytes_);
+    return taken;
+  }
+
   // Declared behind the bytes so that its final flush still finds them.
  private:
   std::string bytes_;

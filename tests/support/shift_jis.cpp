@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "support/crlf.h"
+
 namespace rezaro::testing {
 
 namespace {
@@ -34,15 +36,6 @@ std::string toShiftJis(std::string_view utf8) { return convert(utf8, "UTF-8", "C
 
 std::string fromShiftJis(std::string_view shiftJis) { return convert(shiftJis, "CP932", "UTF-8"); }
 
-std::string consoleBytes(std::string_view utf8) {
-  std::string result;
-  for (const char byte : toShiftJis(utf8)) {
-    if (byte == '\n') {
-      result += '\r';
-    }
-    result += byte;
-  }
-  return result;
-}
+std::string consoleBytes(std::string_view utf8) { return withCrLf(toShiftJis(utf8)); }
 
 }  // namespace rezaro::testing

@@ -8,6 +8,7 @@
 #include "platform/memory_host.h"
 #include "support/captured_console.h"
 #include "support/console_texts.h"
+#include "support/memory_run.h"
 #include "support/shift_jis.h"
 
 namespace rezaro {
@@ -50,16 +51,6 @@ TEST(DeriveOutputName, ReplacesAnAsmExtensionInPlace) {
   }
 }
 
-// Runs the assembler in this process on a command line (program name first).
-int run(std::vector<std::string> arguments, MemoryHost& host) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  return runAssembler(static_cast<int>(arguments.size()), argv.data(), host);
-}
-
 TEST(RunAssembler, AnswersAWrongCommandLineWithTheUsageText) {
   const std::vector<std::vector<std::string>> commandLines = {
       {"rezaro"},
@@ -71,7 +62,7 @@ TEST(RunAssembler, AnswersAWrongCommandLineWithTheUsageText) {
   for (const auto& commandLine : commandLines) {
     MemoryHost host;
     host.files["a.asm"] = "INA\n";
-    EXPECT_EQ(run(commandLine, host), UsageExitStatus);
+    EXPECT_EQ(testing::runInMemory(commandLine, host), UsageExitStatus);
     EXPECT_EQ(host.consoleBytes, testing::consoleBytes(testing::Banner + testing::Usage));
     EXPECT_EQ(host.files.size(), 1U);
   }
@@ -81,9 +72,9 @@ TEST(RunAssembler, StartsEveryRunFromTheInitialState) {
   MemoryHost host;
   host.files["first.asm"] = ";@CLOCK=1 BEEP=0\nJNCB\nXYZ\n";
   host.files["second.asm"] = "MOVA0001\n";
-  EXPECT_EQ(run({"rezaro", "first.asm"}, host), 1);
+  EXPECT_EQ(testing::runInMemory({"rezaro", "first.asm"}, host), 1);
   host.consoleBytes.clear();
-  EXPECT_EQ(run({"rezaro", "second.asm"}, host), 0);
+  EXPECT_EQ(testing::runInMemory({"rezaro", "second.asm"}, host), 0);
   const std::string image = host.files["second.zir"];
   EXPECT_EQ(image.size(), 413U);
   EXPECT_EQ(image.substr(413 - 29), "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n1\r\n");

@@ -10,46 +10,50 @@
 namespace rezaro {
 namespace {
 
+constexpr ClockSelection None = ClockSelection::None;
+constexpr ClockSelection Clock10 = ClockSelection::Clock10;
+constexpr ClockSelection Clock1 = ClockSelection::Clock1;
+
 struct DirectiveCase {
   std::string source;
-  int clockSelection;
-  int beepEnabled;
+  ClockSelection clockSelection;
+  bool beepEnabled;
 };
 
 const DirectiveCase DirectiveCases[] = {
-    {";@CLOCK=1\n", 2, 1},
-    {";@CLOCK=10\n", 1, 1},
-    {";@clock=10\n", 1, 1},
-    {";@CLOCK=10BEEP=0\n", 1, 0},
-    {";@CLOCK=1 BEEP=0\n", 2, 0},
-    {";@CLOCK=10 BEEP=0\n", 1, 1},  // the fifteenth byte is never read
-    {";@BEEP=0 CLOCK=10\n", 2, 0},
-    {";@ CLOCK=1\n", 2, 1},
-    {";@CLOCK=100\n", 1, 1},
-    {";@CLOCK=11\n", 2, 1},
-    {";@CLOCK=0\n", 0, 1},
-    {";@CLOCK=2\n", 0, 1},
-    {";@CLOCK=\n", 0, 1},
-    {";@CLOCK =1\n", 0, 1},
-    {";@CLOCK=CLOCK=1\n", 0, 1},
-    {";@BEEP=1\n", 0, 1},
-    {";@BEEP=00\n", 0, 0},
-    {";@", 0, 1},
-    {";@\nCLOCK=1\n", 0, 1},
-    {"\n;@CLOCK=1\n", 0, 1},  // only the first line counts
-    {"INA\n;@CLOCK=1\n", 0, 1},
-    {"@CLOCK=1 ;\n", 0, 1},             // an '@' before the ';' opens nothing
-    {"INA ; x ; y @CLOCK=10\n", 1, 1},  // behind a second ';' it does
-    {"MOVA0001 ;@BEEP=0\n", 0, 0},
+    {";@CLOCK=1\n", Clock1, true},
+    {";@CLOCK=10\n", Clock10, true},
+    {";@clock=10\n", Clock10, true},
+    {";@CLOCK=10BEEP=0\n", Clock10, false},
+    {";@CLOCK=1 BEEP=0\n", Clock1, false},
+    {";@CLOCK=10 BEEP=0\n", Clock10, true},  // the fifteenth byte is never read
+    {";@BEEP=0 CLOCK=10\n", Clock1, false},
+    {";@ CLOCK=1\n", Clock1, true},
+    {";@CLOCK=100\n", Clock10, true},
+    {";@CLOCK=11\n", Clock1, true},
+    {";@CLOCK=0\n", None, true},
+    {";@CLOCK=2\n", None, true},
+    {";@CLOCK=\n", None, true},
+    {";@CLOCK =1\n", None, true},
+    {";@CLOCK=CLOCK=1\n", None, true},
+    {";@BEEP=1\n", None, true},
+    {";@BEEP=00\n", None, false},
+    {";@", None, true},
+    {";@\nCLOCK=1\n", None, true},
+    {"\n;@CLOCK=1\n", None, true},  // only the first line counts
+    {"INA\n;@CLOCK=1\n", None, true},
+    {"@CLOCK=1 ;\n", None, true},                // an '@' before the ';' opens nothing
+    {"INA ; x ; y @CLOCK=10\n", Clock10, true},  // behind a second ';' it does
+    {"MOVA0001 ;@BEEP=0\n", None, false},
     {"; \x81\x40"
      "CLOCK=1\n",
-     2, 1},                                          // ideographic space: its second byte is '@'
-    {std::string(";@BEEP\0=0CLOCK=1\n", 17), 0, 1},  // a zero byte ends the search
-    {";@CL\rOCK=1\r\n", 2, 1},
+     Clock1, true},  // ideographic space: its second byte is '@'
+    {std::string(";@BEEP\0=0CLOCK=1\n", 17), None, true},  // a zero byte ends the search
+    {";@CL\rOCK=1\r\n", Clock1, true},
     {";@CLOCK=1\x1A"
      "0\n",
-     2, 1},
-    {";@BEEP=0 CLOCK=1\n", 2, 0},
+     Clock1, true},
+    {";@BEEP=0 CLOCK=1\n", Clock1, false},
 };
 
 TEST(ReadDirective, SetsClockAndBeepFromTheFirstLine) {

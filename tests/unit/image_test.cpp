@@ -7,6 +7,7 @@
 #include "platform/system_host.h"
 #include "source/directive_line.h"
 #include "support/captured_console.h"
+#include "support/crlf.h"
 #include "support/shift_jis.h"
 #include "support/temp_folder.h"
 
@@ -26,6 +27,15 @@ TEST(AppendCodeBits, WritesEightLinesLeastSignificantBitFirst) {
   EXPECT_EQ(bitLines(0), "0\n0\n0\n0\n0\n0\n0\n0\n");
 }
 
+// The buffer holds a whole image and no more; more would be a fault that must
+// not reach the file as a cut image.
+TEST(ImageText, HoldsTheWholeImageAndStopsTheProcessBeyondIt) {
+  ImageText image;
+  image.append(std::string(281, '0'));
+  EXPECT_EQ(image.view(), std::string(281, '0'));
+  EXPECT_DEATH(image.append("\n"), "");
+}
+
 // The image of sixteen code bytes, as the pass leaves it.
 ImageText passImage(int firstCode) {
   ImageText image;
@@ -36,23 +46,15 @@ ImageText passImage(int firstCode) {
   return image;
 }
 
-std::string crLf(const std::string& text) {
-  std::string result;
-  for (const char byte : text) {
-    result += byte == '\n' ? "\r\n" : std::string(1, byte);
-  }
-  return result;
-}
-
 struct SettingsCase {
   DirectiveSettings settings;
   std::string tail;  // lines 129 to 132
 };
 
 const SettingsCase SettingsCases[] = {
-    {{0, 1}, "#FALSE#\n#FALSE#\n#TRUE#\n1\n"},
-    {{1, 1}, "#FALSE#\n#TRUE#\n#FALSE#\n1\n"},
-    {{2, 0}, "#TRUE#\n#FALSE#\n#FALSE#\n0\n"},
+    {{ClockSelection::None, true}, "#FALSE#\n#FALSE#\n#TRUE#\n1\n"},
+    {{ClockSelection::Clock10, true}, "#FALSE#\n#TRUE#\n#FALSE#\n1\n"},
+    {{ClockSelection::Clock1, false}, "#TRUE#\n#FALSE#\n#FALSE#\n0\n"},
 };
 
 TEST(CompleteAssembly, WritesThe413ByteImageWithClockAndBeepLines) {
@@ -66,8 +68,7 @@ TEST(CompleteAssembly, WritesThe413ByteImageWithClockAndBeepLines) {
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes("\nアセンブル成功\n"));
     const std::string file = folder.read("prog.zir");
     EXPECT_EQ(file.size(), 413U);
-    EXPECT_EQ(file, crLf(std::string(passImage(0x31).view()) + c.tail));
-    EXPECT_EQ(file.substr(0, 6), "1\r\n0\r\n");
+    EXPECT_EQ(file, testing::withCrLf(std::string(passImage(0x31).view()) + c.tail));
     EXPECT_EQ(image.length, 281U);
   }
 }

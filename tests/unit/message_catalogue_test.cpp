@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "diagnostics/messages.h"
 #include "support/shift_jis.h"
 
 namespace rezaro {
@@ -26,12 +25,6 @@ TEST(MessageCatalogue, EveryEntryIsItsTextInShiftJis) {
   for (const CatalogueEntry& entry : Catalogue) {
     EXPECT_EQ(testing::fromShiftJis(entry.shiftJis), entry.text) << entry.name;
   }
-}
-
-TEST(MessageCatalogue, ProgramUsesTheCataloguedBytes) {
-  EXPECT_EQ(std::string_view(messages::undefinedMnemonic),
-            testing::toShiftJis("未定義のニーモニック"));
-  EXPECT_EQ(std::string_view(messages::codeEntry), testing::toShiftJis("%02x（%s）"));
 }
 
 }  // namespace

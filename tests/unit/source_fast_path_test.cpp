@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -14,11 +11,12 @@
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
-#include "platform/console.h"
 #include "platform/source_stream.h"
 #include "platform/system_host.h"
 #include "source/statement_reader.h"
+#include "support/captured_console.h"
 #include "support/memory_source.h"
+#include "support/temp_folder.h"
 
 namespace rezaro {
 namespace {
@@ -140,24 +138,14 @@ void PrintTo(const Step& step, std::ostream* out) {
   *out << (step.atEnd ? ", at end}" : "}");
 }
 
-class MemorySink final : public ConsoleSink {
- public:
-  void write(const char* bytes, std::size_t size) override { text.append(bytes, size); }
-  std::string text;
-};
-
 // What the assembler prints for each kind of rejected statement, taken from
 // the reader itself on inputs whose error is beyond doubt.
 std::string printedFor(std::string_view source) {
-  MemorySink sink;
-  Console console(sink);
-  Diagnostics diagnostics{console, {}};
+  testing::CapturedDiagnostics captured;
   testing::MemorySource memory(source);
-  SourceStream& stream = memory.stream;
   StatementText text;
-  readStatement(text, stream, diagnostics);
-  console.flush();
-  return sink.text;
+  readStatement(text, memory.stream, captured.diagnostics);
+  return captured.output.take();
 }
 
 // A statement as the caller sees it: the text, what was printed, how many
@@ -210,18 +198,13 @@ std::vector<Step> referenceTranscript(std::string_view bytes) {
 }
 
 std::vector<Step> realTranscript(SourceStream& source, std::size_t limit) {
-  MemorySink sink;
-  Console console(sink);
-  Diagnostics diagnostics{console, {}};
+  testing::CapturedDiagnostics captured;
+  const DiagnosticCounts& counts = captured.diagnostics.counts;
   return transcript(source, limit, skipUntil, [&](SourceStream& stream) {
     StatementText text;
-    const auto errorsBefore = diagnostics.counts.errorCount;
-    readStatement(text, stream, diagnostics);
-    console.flush();
-    const std::string statement =
-        seen(text.view(), sink.text, diagnostics.counts.errorCount - errorsBefore, text.line);
-    sink.text.clear();
-    return statement;
+    const auto errorsBefore = counts.errorCount;
+    readStatement(text, stream, captured.diagnostics);
+    return seen(text.view(), captured.output.take(), counts.errorCount - errorsBefore, text.line);
   });
 }
 
@@ -269,29 +252,6 @@ std::string referenceDelivered(std::string_view bytes) {
   return result;
 }
 
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string_view bytes) {
-    // Unique also across test programs that run at the same time.
-    static const auto run = std::random_device{}();
-    static int serial = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("rezaro_fast_path_" + std::to_string(run) + "_" + std::to_string(serial++) + ".asm");
-    std::ofstream(path_, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  [[nodiscard]] std::string name() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Holds the real reader to the reference on `bytes`, in memory and from a
 // file, and reading everything twice, the second time after a rewind.
 void expectSameAsReference(const std::string& bytes) {
@@ -299,10 +259,11 @@ void expectSameAsReference(const std::string& bytes) {
   const auto expectedBytes = referenceDelivered(bytes);
   testing::MemorySource inMemory(bytes);
   SourceStream& memory = inMemory.stream;
-  TemporaryFile file(bytes);
+  testing::TempFolder folder;
+  folder.write("source.asm", bytes);
   SystemHost system;
   SourceStream fromFile(system);
-  ASSERT_TRUE(fromFile.open(file.name().c_str()));
+  ASSERT_TRUE(fromFile.open((folder / "source.asm").string().c_str()));
   for (SourceStream* source : {&memory, &fromFile}) {
     const char* where = source == &memory ? "in memory" : "from a file";
     EXPECT_EQ(realTranscript(*source, expected.size() + 1), expected) << where;
@@ -449,9 +410,8 @@ TEST(SourceFastPath, MatchesTheByteByByteReaderOnRandomInputs) {
 // A file whose every read fails: the process's own memory at address 0. The
 // failure is met in the first chunk, so a rewind does not forget it.
 TEST(SourceFastPath, FailedReadEndsTheInputForTheReaderToo) {
-  MemorySink sink;
-  Console console(sink);
-  Diagnostics diagnostics{console, {}};
+  testing::CapturedDiagnostics captured;
+  Diagnostics& diagnostics = captured.diagnostics;
   SystemHost system;
   SourceStream source(system);
   ASSERT_TRUE(source.open("/proc/self/mem"));

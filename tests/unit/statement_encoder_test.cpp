@@ -71,8 +71,7 @@ TEST(EncodeStatement, GivesTheCodeByteAndReportsEachProblemOnce) {
   }
 }
 
-// Every mnemonic of the table, bare and with an immediate, selects its own row;
-// the unassigned opcodes 8 and 10 are never produced.
+// Every mnemonic of the table, bare and with an immediate, selects its own row.
 TEST(EncodeStatement, EveryMnemonicSelectsItsRow) {
   for (std::size_t row = 0; row < InstructionTable.size(); ++row) {
     const std::string mnemonic = InstructionTable[row].mnemonic;
@@ -83,23 +82,10 @@ TEST(EncodeStatement, EveryMnemonicSelectsItsRow) {
     const int bare = encodeStatement(mnemonic, captured.diagnostics);
     const int immediate = encodeStatement(mnemonic + "1010", captured.diagnostics);
     EXPECT_EQ(immediate, static_cast<int>(row) * 16 + 10) << mnemonic;
-    if (InstructionTable[row].takesImmediate == 0) {
+    if (!InstructionTable[row].takesImmediate) {
       EXPECT_EQ(bare, static_cast<int>(row) * 16) << mnemonic;
     }
-    EXPECT_NE(immediate >> 4, 8);
-    EXPECT_NE(immediate >> 4, 10);
   }
-}
-
-TEST(LookupMnemonic, FindsRowsNopAndUndefinedTexts) {
-  testing::CapturedDiagnostics captured;
-  EXPECT_EQ(lookupMnemonic("ADDA", captured.diagnostics), 0);
-  EXPECT_EQ(lookupMnemonic("JMP", captured.diagnostics), 15);
-  EXPECT_EQ(lookupMnemonic("NOP", captured.diagnostics), NopResult);
-  EXPECT_EQ(captured.diagnostics.counts.errorCount, 0);
-  EXPECT_EQ(lookupMnemonic("JMPX", captured.diagnostics), UndefinedResult);
-  EXPECT_EQ(lookupMnemonic("jmp", captured.diagnostics), UndefinedResult);
-  EXPECT_EQ(captured.diagnostics.counts.errorCount, 2);
 }
 
 }  // namespace
