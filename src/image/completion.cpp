@@ -12,6 +12,8 @@ namespace rezaro {
 
 namespace {
 
+constexpr const char* beepLineTexts[] = {"0\n", "1\n"};
+
 // The clock lines in the order of the file: each is marked for its selection.
 constexpr ClockSelection ClockLines[] = {ClockSelection::Clock1, ClockSelection::Clock10,
                                          ClockSelection::None};
@@ -20,7 +22,7 @@ void appendSettingLines(ImageText& image, const DirectiveSettings& directive) {
   for (const ClockSelection line : ClockLines) {
     image.append(directive.clockSelection == line ? "#TRUE#\n" : "#FALSE#\n");
   }
-  image.append(directive.beepEnabled ? "1\n" : "0\n");
+  image.append(beepLineTexts[directive.beepEnabled ? 1 : 0]);
 }
 
 // Writes the image file; returns 0, or 1 after printing why it was not written.
