@@ -20,6 +20,7 @@ const view = {
   open: byId('open'),
   shareLink: byId('share-link'),
   unencodable: byId('unencodable'),
+  problems: byId('problems'),
   lang: byId('lang'),
 };
 
@@ -48,7 +49,7 @@ const texts = {
     beepOff: 'オフ',
     copied: 'リンクをコピーしました',
     badLink: '共有リンクを読めませんでした',
-    slot: 'スロット',
+    where: (line, slot) => `${line} 行目 (スロット ${slot})`,
     code: 'コード',
     statement: '命令',
     english: 'English',
@@ -80,7 +81,7 @@ const texts = {
     beepOff: 'off',
     copied: 'Link copied',
     badLink: 'The share link could not be read',
-    slot: 'Slot',
+    where: (line, slot) => `line ${line} (slot ${slot})`,
     code: 'Code',
     statement: 'Statement',
     english: '日本語',
@@ -195,10 +196,12 @@ function followScroll() {
 // marker's hover text is what the listing says about that slot.
 function markLines(result, entries) {
   const marked = new Map();
-  const mark = (line, kind, message) => {
+  const problems = [];
+  const mark = (line, kind, message, slot) => {
     if (line < 1) {
       return;
     }
+    problems.push({ line, kind, message, slot });
     const previous = marked.get(line);
     marked.set(line, {
       kind: previous && previous.kind === 'error' ? 'error' : kind,
@@ -207,12 +210,13 @@ function markLines(result, entries) {
   };
   result.slots.forEach((slot, index) => {
     if (slot.error || slot.warning) {
-      mark(slot.line, slot.error ? 'error' : 'warning', entries[index].join('\n'));
+      mark(slot.line, slot.error ? 'error' : 'warning', entries[index].join('\n'), index);
     }
   });
   if (result.extraStatementLine > 0) {
     const last = entries[SlotCount - 1].join(' ');
-    mark(result.extraStatementLine, 'error', last.slice(Math.max(0, last.lastIndexOf('エラー：'))));
+    mark(result.extraStatementLine, 'error', last.slice(Math.max(0, last.lastIndexOf('エラー：'))),
+      SlotCount);
   }
   const gutterLines = view.gutter.children;
   const backdropLines = view.backdrop.children;
@@ -224,6 +228,33 @@ function markLines(result, entries) {
     }
     gutterLines[index].title = found ? found.message : '';
   }
+  drawProblems(problems);
+}
+
+// The messages under the editor, each leading to its line.
+function drawProblems(problems) {
+  const items = problems.map(({ line, kind, message, slot }) => {
+    const item = document.createElement('li');
+    item.className = kind;
+    const where = document.createElement('button');
+    where.type = 'button';
+    where.textContent = text('where')(line, slot);
+    where.addEventListener('click', () => selectLine(line));
+    const what = document.createElement('span');
+    what.textContent = message;
+    item.append(where, what);
+    return item;
+  });
+  view.problems.replaceChildren(...items);
+}
+
+function selectLine(line) {
+  const lines = view.source.value.split('\n');
+  const start = lines.slice(0, line - 1).reduce((sum, text) => sum + text.length + 1, 0);
+  view.source.focus();
+  view.source.setSelectionRange(start, start + (lines[line - 1] || '').length);
+  const lineHeight = parseFloat(getComputedStyle(view.source).lineHeight);
+  view.source.scrollTop = Math.max(0, (line - 3) * lineHeight);
 }
 
 // ---- The result ----------------------------------------------------------
@@ -339,8 +370,9 @@ function drawBits(result, entries) {
       rows[slot * 8 + (7 - bit)].classList.toggle('on', on);
     }
     hexes[slot].textContent = code.toString(16).padStart(2, '0');
-    const entry = /（(.*)）$/.exec(entries[slot][entries[slot].length - 1] || '');
-    statements[slot].textContent = entry ? entry[1] : '';
+    const lastLine = entries[slot][entries[slot].length - 1] || '';
+    const entry = /（(.*)）$/.exec(lastLine);
+    statements[slot].textContent = result.slots[slot].error ? lastLine : entry ? entry[1] : '';
     statements[slot].classList.toggle('error', result.slots[slot].error);
     statements[slot].classList.toggle('warning', result.slots[slot].warning);
   }

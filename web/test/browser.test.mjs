@@ -132,6 +132,8 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     assert.deepEqual(marks.map(([kind]) => kind), ['', '', '', 'error', '', 'warning', '']);
     assert.match(marks[3][1], /^エラー：/);
     assert.match(marks[5][1], /^警告：/);
+    const problems = await page.$$eval('#problems li', (items) => items.map((item) => item.className));
+    assert.deepEqual(problems, ['error', 'warning']);
     assert.equal(await downloadDisabled(page), true);
     assert.match(await statusText(page), /1個のエラー（1個の警告）/);
     await assertMatchesProgram(page, Buffer.from('MOVA 0001\r\n; a comment\r\n\r\nFOO 0011\r\nOUT 0001\r\nJNCB\r\n'), 'prog.asm');
