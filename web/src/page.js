@@ -355,19 +355,20 @@ function buildBits() {
     fragment.append(hex, statement);
   }
   view.bits.replaceChildren(fragment);
+  view.lamps = view.bits.querySelectorAll('.lamp');
+  view.hexes = view.bits.querySelectorAll('.hex');
+  view.statements = view.bits.querySelectorAll('.statement');
 }
 
 function drawBits(result, entries) {
   const settings = imageSettings(result.image);
-  const rows = view.bits.querySelectorAll('.lamp');
-  const hexes = view.bits.querySelectorAll('.hex');
-  const statements = view.bits.querySelectorAll('.statement');
+  const { lamps, hexes, statements } = view;
   view.bits.classList.toggle('stale', settings === null);
   for (let slot = 0; slot < SlotCount; ++slot) {
     const code = result.slots[slot].code;
     for (let bit = 0; bit < 8; ++bit) {
       const on = settings ? settings.bits(slot, bit) : ((code >> bit) & 1) === 1;
-      rows[slot * 8 + (7 - bit)].classList.toggle('on', on);
+      lamps[slot * 8 + (7 - bit)].classList.toggle('on', on);
     }
     hexes[slot].textContent = code.toString(16).padStart(2, '0');
     const lastLine = entries[slot][entries[slot].length - 1] || '';
