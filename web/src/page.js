@@ -134,6 +134,13 @@ function saveFile(bytes, name, type) {
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
+// Changing a text, even to itself, lays it out again: leave equal ones alone.
+function setText(element, value) {
+  if (element.textContent !== value) {
+    element.textContent = value;
+  }
+}
+
 function sourceBytes() {
   if (state.bytes === null) {
     const encoded = api.encodeShiftJis(view.source.value);
@@ -145,32 +152,58 @@ function sourceBytes() {
 
 // ---- The editor ----------------------------------------------------------
 
+// Keeps `container` at one child per item, making the missing ones and
+// updating only those whose item changed: a keystroke redraws a line, not all.
+function syncChildren(container, items, make) {
+  const children = container.children;
+  items.forEach((item, index) => {
+    const child = children[index];
+    if (child === undefined || child.drawn !== item.key) {
+      const fresh = make(item);
+      fresh.drawn = item.key;
+      if (child === undefined) {
+        container.append(fresh);
+      } else {
+        child.replaceWith(fresh);
+      }
+    }
+  });
+  while (children.length > items.length) {
+    container.lastChild.remove();
+  }
+}
+
 // Gutter numbers and the backdrop behind the textarea: one element per line,
 // the characters Shift_JIS lacks marked, the lines that drew a message tinted.
 function drawEditor() {
   const lines = view.source.value.split('\n');
   const marks = new Set(state.unencodable);
-  const gutter = document.createDocumentFragment();
-  const backdrop = document.createDocumentFragment();
   let offset = 0;
-  lines.forEach((line, index) => {
-    const number = document.createElement('div');
-    number.textContent = String(index + 1);
-    gutter.append(number);
-    backdrop.append(backdropLine(line, offset, marks));
+  const items = lines.map((line, index) => {
+    const lineMarks = [];
+    for (let i = 0; i < line.length; ++i) {
+      if (marks.has(offset + i)) {
+        lineMarks.push(i);
+      }
+    }
     offset += line.length + 1;
+    return { key: `${lineMarks.join(',')}|${line}`, line, lineMarks, number: index + 1 };
   });
-  view.gutter.replaceChildren(gutter);
-  view.backdrop.replaceChildren(backdrop);
+  syncChildren(view.gutter, items.map(({ number }) => ({ key: String(number) })), ({ key }) => {
+    const element = document.createElement('div');
+    element.textContent = key;
+    return element;
+  });
+  syncChildren(view.backdrop, items, ({ line, lineMarks }) => backdropLine(line, lineMarks));
   view.unencodable.hidden = marks.size === 0;
-  followScroll();
 }
 
-function backdropLine(line, offset, marks) {
+function backdropLine(line, lineMarks) {
+  const marks = new Set(lineMarks);
   const element = document.createElement('div');
   let plain = '';
   for (let i = 0; i < line.length; ++i) {
-    if (marks.has(offset + i)) {
+    if (marks.has(i)) {
       const width = line.codePointAt(i) > 0xffff ? 2 : 1;
       element.append(plain);
       plain = '';
@@ -186,6 +219,7 @@ function backdropLine(line, offset, marks) {
   return element;
 }
 
+// Reading the scroll position lays the page out: only on scroll events.
 function followScroll() {
   const { scrollTop, scrollLeft } = view.source;
   view.gutter.style.transform = `translateY(${-scrollTop}px)`;
@@ -281,18 +315,16 @@ function slotEntries(lines) {
 }
 
 function drawListing(lines) {
-  const fragment = document.createDocumentFragment();
-  lines.forEach((line, index) => {
+  const items = lines.map((line, index) => ({
+    key: index < lines.length - 1 ? `${line}\r\n` : line,
+    kind: line.includes('エラー：') ? 'error' : line.includes('警告：') ? 'warning' : '',
+  }));
+  syncChildren(view.listing, items, ({ key, kind }) => {
     const span = document.createElement('span');
-    span.textContent = index < lines.length - 1 ? `${line}\r\n` : line;
-    if (line.includes('エラー：')) {
-      span.className = 'error';
-    } else if (line.includes('警告：')) {
-      span.className = 'warning';
-    }
-    fragment.append(span);
+    span.textContent = key;
+    span.className = kind;
+    return span;
   });
-  view.listing.replaceChildren(fragment);
 }
 
 function drawStatus(result, lines) {
@@ -301,14 +333,16 @@ function drawStatus(result, lines) {
     : lines.filter((line) => line.trim() !== '').pop() || '';
   const warned = result.slots.some((slot) => slot.warning);
   const kind = result.status !== 0 ? 'error' : warned ? 'warning' : 'ok';
-  const code = document.createElement('span');
-  code.className = 'code';
-  code.textContent = `${text('exitStatus')} ${result.status}`;
-  const words = document.createElement('span');
-  words.className = 'summary';
-  words.textContent = summary;
   view.status.className = `status ${kind}`;
-  view.status.replaceChildren(code, words);
+  if (view.status.children.length !== 2) {
+    const code = document.createElement('span');
+    code.className = 'code';
+    const words = document.createElement('span');
+    words.className = 'summary';
+    view.status.replaceChildren(code, words);
+  }
+  setText(view.status.children[0], `${text('exitStatus')} ${result.status}`);
+  setText(view.status.children[1], summary);
 }
 
 // The image's own lines when it was written; otherwise the slots' codes, dimmed.
@@ -370,15 +404,15 @@ function drawBits(result, entries) {
       const on = settings ? settings.bits(slot, bit) : ((code >> bit) & 1) === 1;
       lamps[slot * 8 + (7 - bit)].classList.toggle('on', on);
     }
-    hexes[slot].textContent = code.toString(16).padStart(2, '0');
+    setText(hexes[slot], code.toString(16).padStart(2, '0'));
     const lastLine = entries[slot][entries[slot].length - 1] || '';
     const entry = /（(.*)）$/.exec(lastLine);
-    statements[slot].textContent = result.slots[slot].error ? lastLine : entry ? entry[1] : '';
+    setText(statements[slot], result.slots[slot].error ? lastLine : entry ? entry[1] : '');
     statements[slot].classList.toggle('error', result.slots[slot].error);
     statements[slot].classList.toggle('warning', result.slots[slot].warning);
   }
-  view.clock.textContent = settings ? text('clockValues')[settings.clock] || '—' : text('noImage');
-  view.beep.textContent = settings ? text(settings.beep ? 'beepOn' : 'beepOff') : '—';
+  setText(view.clock, settings ? text('clockValues')[settings.clock] || '—' : text('noImage'));
+  setText(view.beep, settings ? text(settings.beep ? 'beepOn' : 'beepOff') : '—');
 }
 
 function showResult(result) {
@@ -389,7 +423,7 @@ function showResult(result) {
   drawBits(result, entries);
   markLines(result, entries);
   view.download.disabled = result.image === null;
-  view.imageName.textContent = result.image === null ? '' : result.imageName;
+  setText(view.imageName, result.image === null ? '' : result.imageName);
 }
 
 // ---- Running it ----------------------------------------------------------
