@@ -162,7 +162,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     // A Japanese comment, bare line feeds and a character (0xED 0x40) that
     // Shift_JIS text saved again would write differently.
     const bytes = Buffer.concat([
-      sjis(';@CLOCK=10 タイマー\n; 日本語のコメント \u7e8a\n'.replace('\u7e8a', '')),
+      sjis(';@CLOCK=10 タイマー\n; 日本語のコメント\n'),
       Buffer.from([0x3b, 0xed, 0x40, 0x0a]),
       sjis('MOVA 0011 ; Ａレジスタに３\nOUT 0101\n'),
     ]);
@@ -176,6 +176,18 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     assert.ok(source.includes('; 日本語のコメント'), source);
     const file = await assertMatchesProgram(page, bytes, 'タイマー.asm');
     assert.equal(file.name, 'タイマー.zir');
+    assert.deepEqual((await download(page, '#save')).bytes, bytes);
+
+    // The same file dropped on a page that shows another program.
+    await page.select('#example', '0');
+    await page.evaluate((content) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(content)], 'dropped.asm'));
+      document.getElementById('source').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [...bytes]);
+    await page.waitForFunction(() => document.getElementById('filename').value === 'dropped.asm');
+    await assertMatchesProgram(page, bytes, 'dropped.asm');
     assert.deepEqual((await download(page, '#save')).bytes, bytes);
     await page.close();
   });
