@@ -1,0 +1,105 @@
+// Measures rezaro.html in headless Chromium, opened from disk, and prints a
+// table: the time from navigation to the first listing, one re-assembly with
+// its redraw, and the file's size. A benchmark, not a test: it exits with 3
+// when a target is missed.
+//
+//   node bench/web.mjs            (after .ci/web, or the web preset and
+//                                  `npm ci` in web/test)
+// Environment: REZARO_WEB_DIR (default build/web), BENCH_LOADS (page loads,
+// default 21), BENCH_ROUNDS (re-assemblies, default 301).
+import { statSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const require = createRequire(join(root, 'web/test/package.json'));
+const puppeteer = require('puppeteer-core');
+const webDir = resolve(process.env.REZARO_WEB_DIR || join(root, 'build/web'));
+const loads = Number(process.env.BENCH_LOADS || 21);
+const rounds = Number(process.env.BENCH_ROUNDS || 301);
+const page = join(webDir, 'rezaro.html');
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Sixteen statements and a directive, and the same with one slot changed, so
+// that every round changes the listing, the lamps and the gutter.
+const typical = [
+  ';@CLOCK=10 BEEP=1  a typical program',
+  ...Array.from({ length: 16 }, (_, slot) => `        mova ${(slot % 16).toString(2).padStart(4, '0')}   ; slot ${slot}`),
+].join('\n');
+const edited = typical.replace('mova 0011', 'jncb 0011');
+
+async function firstListing(browser) {
+  const tab = await browser.newPage();
+  await tab.evaluateOnNewDocument(() => {
+    localStorage.clear();
+    new MutationObserver((changes, observer) => {
+      const listing = document.getElementById('listing');
+      if (listing && listing.textContent !== '') {
+        window.firstListingAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
+  await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
+  const at = await tab.evaluate(() => window.firstListingAt);
+  await tab.close();
+  return at;
+}
+
+// Edit, assemble and lay out the page again, as a keystroke and Ctrl+Enter do.
+async function reassembly(browser) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width: 1280, height: 1000 });
+  await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
+  const times = await tab.evaluate((sources, count) => {
+    const source = document.getElementById('source');
+    const button = document.getElementById('assemble');
+    const result = [];
+    for (let round = 0; round < count; ++round) {
+      const start = performance.now();
+      source.value = sources[round % 2];
+      source.dispatchEvent(new Event('input'));
+      button.click();
+      void document.body.offsetHeight;  // style and layout, now
+      result.push(performance.now() - start);
+    }
+    return result;
+  }, [typical, edited], rounds);
+  await tab.close();
+  return median(times.slice(1));
+}
+
+const profile = mkdtempSync(join(tmpdir(), 'rezaro-bench-'));
+const browser = await puppeteer.launch({
+  executablePath: process.env.REZARO_CHROMIUM || '/usr/lib/chromium/chromium',
+  headless: true,
+  userDataDir: profile,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+try {
+  await firstListing(browser);  // warms the disk cache
+  const firstTimes = [];
+  for (let load = 0; load < loads; ++load) {
+    firstTimes.push(await firstListing(browser));
+  }
+  const rows = [
+    ['first listing after navigation', `${median(firstTimes).toFixed(1)} ms`, '<= 500 ms', median(firstTimes) <= 500],
+    ['re-assembly and redraw of a typical program', `${(await reassembly(browser)).toFixed(2)} ms`, '<= 5 ms', null],
+    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 200 KB', statSync(page).size <= 200 * 1024],
+  ];
+  rows[1][3] = parseFloat(rows[1][1]) <= 5;
+  console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, medians of ${loads} loads and ${rounds - 1} re-assemblies`);
+  console.log('| measure | value | target | result |\n|---|---|---|---|');
+  for (const [what, value, target, pass] of rows) {
+    console.log(`| ${what} | ${value} | ${target} | ${pass ? 'pass' : 'FAIL'} |`);
+  }
+  process.exitCode = rows.every((row) => row[3]) ? 0 : 3;
+} finally {
+  await browser.close();
+  rmSync(profile, { recursive: true, force: true });
+}

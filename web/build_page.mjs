@@ -1,0 +1,51 @@
+// Builds the web files from the Emscripten module:
+//   rezaro.cjs  - the JavaScript API for Node (require it, call assemble)
+//   rezaro.html - the page, with the same API, the examples, the script and
+//                 the style inlined; its Content-Security-Policy allows just
+//                 these inline blocks, by their hashes.
+// Usage: node build_page.mjs MODULE_JS OUTPUT_DIR EXAMPLE.asm...
+import { createHash } from 'node:crypto';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const [moduleFile, outputDir, ...exampleFiles] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
+const read = (name) => readFileSync(join(here, 'src', name), 'utf8');
+
+// The module and the API in one function, exported the CommonJS way in Node
+// and returned to the page's script in the browser.
+const bundle = `function loadRezaro() {
+${readFileSync(moduleFile, 'utf8')}
+${read('api.js')}
+return makeRezaro(createRezaroModule);
+}
+if (typeof module === 'object' && module.exports) {
+  module.exports = loadRezaro();
+}
+`;
+writeFileSync(join(outputDir, 'rezaro.cjs'), bundle);
+
+const examples = exampleFiles.sort().map((file) => ({
+  name: basename(file),
+  bytes: readFileSync(file).toString('base64'),
+}));
+const script = `'use strict';
+${bundle}
+window.rezaro = loadRezaro();
+const REZARO_EXAMPLES = ${JSON.stringify(examples)};
+${read('page.js')}`;
+const style = read('page.css');
+for (const [what, text, closing] of [['script', script, '</script'], ['style', style, '</style']]) {
+  if (text.toLowerCase().includes(closing) || text.includes('<!--')) {
+    throw new Error(`the inline ${what} would end early`);
+  }
+}
+
+const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+const page = read('page.html')
+  .replace('%SCRIPT_HASH%', () => hash(script))
+  .replace('%STYLE_HASH%', () => hash(style))
+  .replace('/*%STYLE%*/', () => style)
+  .replace('/*%SCRIPT%*/', () => script);
+writeFileSync(join(outputDir, 'rezaro.html'), page);

@@ -1,0 +1,193 @@
+// The JavaScript API of the web build: the C++ core's embedding API with
+// JavaScript types, plus the Shift_JIS conversions the page needs. Every byte
+// of a result comes from the core; nothing here knows an assembler rule.
+//
+// makeRezaro(createRezaroModule) is called once the Emscripten module factory
+// is defined (see build_page.mjs) and returns the API object.
+
+// eslint-disable-next-line no-unused-vars
+function makeRezaro(createRezaroModule) {
+  'use strict';
+
+  const SlotCount = 16;
+  const decoder = new TextDecoder('shift_jis');
+
+  // The WebAssembly is compiled synchronously, so the module object is ready
+  // as soon as the factory returns.
+  const module = {};
+  createRezaroModule(module);
+
+  // Unicode code point -> Shift_JIS bytes (a number: one byte, or lead * 256 +
+  // trail), built by inverting the decoder.
+  let encodingTable = null;
+
+  function pairCodes(lead) {
+    const codes = [];
+    for (let trail = 0x40; trail <= 0xfc; ++trail) {
+      if (trail !== 0x7f) {
+        codes.push(lead * 256 + trail);
+      }
+    }
+    return codes;
+  }
+
+  // Every code that may stand for a character, in byte order. The rows
+  // 0xED..0xEF repeat characters of 0xFA..0xFC; a Japanese system writes the
+  // latter, so they are left out.
+  function candidateCodes() {
+    const codes = [];
+    for (let byte = 0; byte <= 0xdf; ++byte) {
+      if (byte <= 0x80 || byte >= 0xa1) {
+        codes.push(byte);
+      }
+    }
+    for (let lead = 0x81; lead <= 0xfc; ++lead) {
+      if ((lead <= 0x9f || lead >= 0xe0) && (lead < 0xed || lead > 0xef)) {
+        codes.push(...pairCodes(lead));
+      }
+    }
+    return codes;
+  }
+
+  // One decode of all candidates, each followed by a line feed: a code that
+  // decodes to exactly one character maps to it; the first code wins.
+  function buildEncodingTable() {
+    const codes = candidateCodes().filter((code) => code !== 0x0a);
+    const bytes = [];
+    for (const code of codes) {
+      if (code > 0xff) {
+        bytes.push(code >> 8);
+      }
+      bytes.push(code & 0xff, 0x0a);
+    }
+    const texts = decoder.decode(new Uint8Array(bytes)).split('\n');
+    const table = new Map([[0x0a, 0x0a], [0xa5, 0x5c], [0x203e, 0x7e]]);
+    codes.forEach((code, index) => {
+      const text = texts[index];
+      if (text.length === 1 && text !== '\ufffd' && !table.has(text.codePointAt(0))) {
+        table.set(text.codePointAt(0), code);
+      }
+    });
+    return table;
+  }
+
+  // The Shift_JIS bytes of `text` as a Japanese system saves it: each line
+  // feed as CR LF when `crlf`, and '?' for a character Shift_JIS lacks.
+  // `unencodable` lists the UTF-16 offsets of those characters.
+  function encodeShiftJis(text, crlf = true) {
+    if (/^[\x00-\x09\x0b-\x7f]*$/.test(text)) {
+      // ASCII is its own Shift_JIS: no need to build the table for a name.
+      return { bytes: Uint8Array.from(text, (character) => character.charCodeAt(0)), unencodable: [] };
+    }
+    encodingTable = encodingTable || buildEncodingTable();
+    const bytes = new Uint8Array(text.length * 2 + 1);
+    const unencodable = [];
+    let size = 0;
+    let offset = 0;
+    for (const character of text) {
+      const point = character.codePointAt(0);
+      const code = encodingTable.get(point);
+      if (point === 0x0a && crlf) {
+        bytes[size++] = 0x0d;
+      }
+      if (code === undefined) {
+        unencodable.push(offset);
+        bytes[size++] = 0x3f;
+      } else if (code > 0xff) {
+        bytes[size++] = code >> 8;
+        bytes[size++] = code & 0xff;
+      } else {
+        bytes[size++] = code;
+      }
+      offset += character.length;
+    }
+    return { bytes: bytes.slice(0, size), unencodable };
+  }
+
+  function decodeShiftJis(bytes) {
+    return decoder.decode(bytes);
+  }
+
+  function asBytes(value, what) {
+    if (value instanceof Uint8Array) {
+      return value;
+    }
+    if (value instanceof ArrayBuffer || ArrayBuffer.isView(value)) {
+      return new Uint8Array(value.buffer || value, value.byteOffset || 0, value.byteLength);
+    }
+    if (typeof value === 'string') {
+      return encodeShiftJis(value, false).bytes;
+    }
+    throw new TypeError(`rezaro.assemble: ${what} must be a Uint8Array or a string`);
+  }
+
+  // Copies `bytes` into the module's memory; the caller frees the pointer.
+  function copyIn(bytes) {
+    const pointer = module._malloc(Math.max(bytes.length, 1));
+    module.HEAPU8.set(bytes, pointer);
+    return pointer;
+  }
+
+  function copyOut(pointer, size) {
+    return module.HEAPU8.slice(pointer, pointer + size);
+  }
+
+  function readSlots(result) {
+    const slots = [];
+    for (let slot = 0; slot < SlotCount; ++slot) {
+      slots.push({
+        code: module._rezaro_slot_field(result, slot, 0),
+        error: module._rezaro_slot_field(result, slot, 1) !== 0,
+        warning: module._rezaro_slot_field(result, slot, 2) !== 0,
+        line: module._rezaro_slot_field(result, slot, 3),
+      });
+    }
+    return slots;
+  }
+
+  function readResult(result) {
+    const imagePointer = module._rezaro_image_data(result);
+    const image = imagePointer === 0
+      ? null
+      : copyOut(imagePointer, module._rezaro_image_size(result));
+    const imageNameBytes = image === null
+      ? null
+      : copyOut(module._rezaro_image_name_data(result), module._rezaro_image_name_size(result));
+    return {
+      console: copyOut(module._rezaro_console_data(result), module._rezaro_console_size(result)),
+      image,
+      imageName: imageNameBytes === null ? null : decodeShiftJis(imageNameBytes),
+      imageNameBytes,
+      status: module._rezaro_status(result),
+      slots: readSlots(result),
+      extraStatementLine: module._rezaro_extra_statement_line(result),
+    };
+  }
+
+  // `rezaro sourceName [imageName]` in a folder that holds only the file
+  // `sourceName` with `sourceBytes`. Names given as strings reach the core as
+  // their Shift_JIS bytes; a Uint8Array name is used as it is.
+  function assemble(sourceBytes, sourceName, imageName) {
+    const given = imageName !== undefined && imageName !== null;
+    const parts = [
+      asBytes(sourceBytes, 'sourceBytes'),
+      asBytes(sourceName, 'sourceName'),
+      given ? asBytes(imageName, 'imageName') : new Uint8Array(0),
+    ];
+    const pointers = parts.map(copyIn);
+    try {
+      const result = module._rezaro_assemble(
+        pointers[0], parts[0].length, pointers[1], parts[1].length,
+        pointers[2], parts[2].length, given ? 1 : 0);
+      try {
+        return readResult(result);
+      } finally {
+        module._rezaro_free(result);
+      }
+    } finally {
+      pointers.forEach((pointer) => module._free(pointer));
+    }
+  }
+
+  return Object.freeze({ assemble, encodeShiftJis, decodeShiftJis });
+}

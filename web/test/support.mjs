@@ -1,0 +1,65 @@
+// What the tests share: where the built files are, the command-line program
+// run on the same input, and a headless Chromium.
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const webDir = resolve(process.env.REZARO_WEB_DIR || join(root, 'build/web'));
+export const program = resolve(process.env.REZARO_PROGRAM || join(root, 'build/release/rezaro'));
+export const examplesDir = join(root, 'examples');
+export const pageUrl = pathToFileURL(join(webDir, 'rezaro.html')).href;
+export const chromiumPath = process.env.REZARO_CHROMIUM || '/usr/lib/chromium/chromium';
+
+export function loadApi() {
+  return createRequire(import.meta.url)(join(webDir, 'rezaro.cjs'));
+}
+
+// A byte string as printf(1) %b octal escapes, for a shell to rebuild exactly.
+const octal = (bytes) => [...bytes].map((byte) => `\\0${byte.toString(8).padStart(3, '0')}`).join('');
+
+// `rezaro sourceName [imageName]` in a fresh folder holding only the source
+// file. The names are passed as their bytes (a Buffer, or a string taken as
+// UTF-8), as a Japanese system's command line would give them. The image is
+// the one file the run left beside the source, if any.
+export function runProgram(sourceBytes, sourceName, imageName) {
+  const folder = mkdtempSync(join(tmpdir(), 'rezaro-web-'));
+  try {
+    const names = [sourceName, imageName].filter((name) => name !== undefined).map(Buffer.from);
+    // A name with a folder, or one that is no file name, leaves the folder empty.
+    const nameIsPlain = names[0].length > 0 && !names[0].includes(0x2f) &&
+      !['.', '..'].includes(names[0].toString('latin1'));
+    if (nameIsPlain) {
+      writeFileSync(Buffer.concat([Buffer.from(`${folder}/`), names[0]]), sourceBytes);
+    }
+    const script = 'cd "$0" || exit 254; src=$(printf %b "$SRC_NAME"); ' +
+      '[ -n "${IMAGE_NAME+set}" ] || exec "$1" "$src"; exec "$1" "$src" "$(printf %b "$IMAGE_NAME")"';
+    const env = { PATH: process.env.PATH, SRC_NAME: octal(names[0]) };
+    if (names.length > 1) {
+      env.IMAGE_NAME = octal(names[1]);
+    }
+    const run = spawnSync('/bin/sh', ['-c', script, folder, program], { env, encoding: 'buffer' });
+    const files = readdirSync(folder, { encoding: 'buffer' })
+      .filter((name) => !(nameIsPlain && name.equals(names[0])));
+    const image = files.length === 1
+      ? readFileSync(Buffer.concat([Buffer.from(`${folder}/`), files[0]]))
+      : null;
+    return { console: run.stdout, status: run.status, image };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+export async function launchBrowser(puppeteer, userDataDir) {
+  return puppeteer.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    userDataDir,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--allow-file-access-from-files'],
+  });
+}
