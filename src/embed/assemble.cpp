@@ -31,8 +31,8 @@ Assembly assemble(std::string_view sourceBytes, std::string_view sourceName,
   assembly.console = std::move(host.consoleBytes);
   if (assembly.status == 0) {
     // The name as the run left it: derived from the source name, or given.
-    const char* outputName = arguments[words.size() - 1];
-    assembly.image = host.files.at(MemoryHost::fileName(outputName));
+    assembly.imageName = arguments[words.size() - 1];
+    assembly.image = host.files.at(MemoryHost::fileName(assembly.imageName.c_str()));
   }
   return assembly;
 }

@@ -12,6 +12,7 @@ namespace rezaro {
 struct Assembly {
   std::string console;               // exactly what a pipe would receive
   std::optional<std::string> image;  // the image file's bytes, when one was written
+  std::string imageName;             // the name it was written under: given or derived
   int status = 0;                    // the exit status
   ListingRecord listing;             // each slot's code, messages and source line
 };
