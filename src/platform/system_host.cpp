@@ -9,11 +9,13 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #endif
 
@@ -114,6 +116,21 @@ SystemHost::~SystemHost() {
   if (image_ != nullptr) {
     static_cast<void>(std::fclose(image_));
   }
+}
+
+ConsoleStyle SystemHost::style() {
+  TerminalFacts facts;
+  facts.terminal = isatty(STDOUT_FILENO) == 1;
+  if (facts.terminal) {
+    // The terminal shows what its locale's character set says; a redirected
+    // run never looks at the locale.
+    static_cast<void>(std::setlocale(LC_CTYPE, ""));
+    facts.codeset = nl_langinfo(CODESET);
+    facts.coloursPossible = true;
+    facts.noColor = std::getenv("NO_COLOR");
+    facts.term = std::getenv("TERM");
+  }
+  return chooseConsoleStyle(facts);
 }
 
 void SystemHost::write(const char* bytes, std::size_t size) {

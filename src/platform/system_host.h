@@ -36,6 +36,7 @@ class SystemHost final : public Host, public ConsoleSink {
   void discardTemporaryImage() override;
 
   ConsoleSink& console() override { return *this; }
+  ConsoleStyle style() override;
   void write(const char* bytes, std::size_t size) override;
 
  private:
