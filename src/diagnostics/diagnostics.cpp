@@ -5,12 +5,12 @@
 
 namespace rezaro {
 
-void reportError(Diagnostics& diagnostics, const char* message) {
+void reportError(Diagnostics& diagnostics, const ConsoleText& message) {
   diagnostics.console.printWithText(messages::errorFormat, message);
   ++diagnostics.counts.errorCount;
 }
 
-void reportWarning(Diagnostics& diagnostics, const char* message) {
+void reportWarning(Diagnostics& diagnostics, const ConsoleText& message) {
   diagnostics.console.printWithText(messages::warningFormat, message);
   ++diagnostics.counts.warningCount;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/console_style.h"
+
 namespace rezaro {
 
 class Console;
@@ -18,8 +20,8 @@ struct Diagnostics {
 };
 
 // Prints "エラー：<message>  " and leaves the line open.
-void reportError(Diagnostics& diagnostics, const char* message);
+void reportError(Diagnostics& diagnostics, const ConsoleText& message);
 // Prints "警告：<message>", ends the line and indents under the listing prefix.
-void reportWarning(Diagnostics& diagnostics, const char* message);
+void reportWarning(Diagnostics& diagnostics, const ConsoleText& message);
 
 }  // namespace rezaro

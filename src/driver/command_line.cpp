@@ -37,10 +37,11 @@ void printBanner(Console& console) {
 }
 
 int printUsage(Console& console) {
-  for (const char* line : {messages::usageFormat, messages::lineFeed, messages::usageSource,
-                           messages::usageDestination, messages::lineFeed,
-                           messages::usageExactNames, messages::usageDestinationRequired}) {
-    console.print(line);
+  for (const ConsoleText* line :
+       {&messages::usageFormat, &messages::lineFeed, &messages::usageSource,
+        &messages::usageDestination, &messages::lineFeed, &messages::usageExactNames,
+        &messages::usageDestinationRequired}) {
+    console.print(*line);
   }
   return UsageExitStatus;
 }

@@ -6,22 +6,66 @@
 
 namespace rezaro {
 
-void Console::print(std::string_view text) {
-  while (!text.empty()) {
-    used_ += copyWithCrLf(text, buffer_ + used_, sizeof buffer_ - used_);
-    if (!text.empty()) {
-      flush();
-    }
+namespace {
+
+constexpr std::string_view ColourReset = "\x1b[0m";
+
+std::string_view colourOf(TextKind kind) {
+  switch (kind) {
+    case TextKind::Error:
+      return "\x1b[1;31m";
+    case TextKind::Warning:
+      return "\x1b[33m";
+    case TextKind::Success:
+      return "\x1b[32m";
+    case TextKind::ErrorTotal:
+      return "\x1b[31m";
+    case TextKind::Plain:
+      break;
   }
+  return {};
 }
 
-void Console::printWithText(std::string_view format, std::string_view text) {
-  const std::size_t placeholder = format.find("%s");
-  print(format.substr(0, placeholder));
-  if (placeholder != std::string_view::npos) {
-    print(text);
-    print(format.substr(placeholder + 2));
+// The line feeds a text starts with stay outside its colour, and so do the
+// blanks and line feeds it ends with: the colour never spans a line end.
+std::size_t leadingLineFeeds(std::string_view text) {
+  const std::size_t first = text.find_first_not_of('\n');
+  return first == std::string_view::npos ? text.size() : first;
+}
+
+std::size_t trailingBlanksStart(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(" \n");
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
+}  // namespace
+
+std::string_view Console::formOf(const ConsoleText& text) const {
+  return style_.readableTexts ? text.readable : text.bytes;
+}
+
+void Console::print(const ConsoleText& text) {
+  printWhole(text.kind, formOf(text));
+  settle();
+}
+
+void Console::printWithText(const ConsoleText& format, std::string_view name) {
+  printFilled(format, {name, true});
+}
+
+void Console::printWithText(const ConsoleText& format, const ConsoleText& text) {
+  printFilled(format, {formOf(text), false});
+}
+
+void Console::printFilled(const ConsoleText& format, Fill fill) {
+  const std::string_view text = formOf(format);
+  const std::size_t placeholder = text.find("%s");
+  if (placeholder == std::string_view::npos) {
+    printWhole(format.kind, text);
+  } else {
+    printParts(format.kind, text.substr(0, placeholder), fill, text.substr(placeholder + 2));
   }
+  settle();
 }
 
 // The formats and arguments are the program's own constants, checked by the
@@ -31,24 +75,76 @@ void Console::printWithText(std::string_view format, std::string_view text) {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #endif
 
-void Console::printFormatted(const char* format, int number) {
+void Console::printFormatted(const ConsoleText& format, int number) {
   char line[LineCapacity];
-  printCutToLine(line, std::snprintf(line, sizeof line, format, number));
+  printCutToLine(format.kind, line,
+                 std::snprintf(line, sizeof line, formOf(format).data(), number));
 }
 
-void Console::printFormatted(const char* format, int number, const char* text) {
+void Console::printFormatted(const ConsoleText& format, int number, const char* text) {
   char line[LineCapacity];
-  printCutToLine(line, std::snprintf(line, sizeof line, format, number, text));
+  printCutToLine(format.kind, line,
+                 std::snprintf(line, sizeof line, formOf(format).data(), number, text));
 }
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
 
-void Console::printCutToLine(const char* line, int length) {
+void Console::printCutToLine(TextKind kind, const char* line, int length) {
   if (length > 0) {
     const auto size = static_cast<std::size_t>(length);
-    print(std::string_view(line, size < LineCapacity ? size : LineCapacity - 1));
+    printWhole(kind, std::string_view(line, size < LineCapacity ? size : LineCapacity - 1));
+  }
+  settle();
+}
+
+void Console::printWhole(TextKind kind, std::string_view text) {
+  const std::size_t end = trailingBlanksStart(text);
+  printParts(kind, text.substr(0, end), {}, text.substr(end));
+}
+
+// Prints head, fill and tail, the colour of `kind` around all but the line
+// feeds in front and the blanks behind.
+void Console::printParts(TextKind kind, std::string_view head, Fill fill, std::string_view tail) {
+  const std::string_view colour = style_.colour ? colourOf(kind) : std::string_view();
+  const std::size_t lead = leadingLineFeeds(head);
+  const std::size_t end = trailingBlanksStart(tail);
+  append(head.substr(0, lead));
+  append(colour);
+  append(head.substr(lead));
+  if (fill.isName) {
+    appendName(fill.text);
+  } else {
+    append(fill.text);
+  }
+  append(tail.substr(0, end));
+  if (!colour.empty()) {
+    append(ColourReset);
+  }
+  append(tail.substr(end));
+}
+
+void Console::append(std::string_view text) {
+  while (!text.empty()) {
+    used_ += copyWithCrLf(text, buffer_ + used_, sizeof buffer_ - used_);
+    if (!text.empty()) {
+      flush();
+    }
+  }
+}
+
+void Console::appendName(std::string_view name) {
+  while (!name.empty()) {
+    char piece[256];
+    const std::size_t size = sink_.encodeName(name, piece, sizeof piece);
+    append(std::string_view(piece, size));
+  }
+}
+
+void Console::settle() {
+  if (style_.immediate) {
+    flush();
   }
 }
 

@@ -3,33 +3,53 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/console_style.h"
 #include "platform/host.h"
 
 namespace rezaro {
 
-// Everything the assembler prints. Texts are Shift_JIS bytes and pass unchanged,
-// but every line feed leaves as CR LF. Output is buffered until flush().
+// Everything the assembler prints. Catalogue texts are printed in the form the
+// sink's style asks for (Shift_JIS bytes, or UTF-8 with colours on a terminal);
+// names from the command line go through the sink's own encoding of names.
+// Every line feed leaves as CR LF. Output is buffered until flush(), or goes
+// out at every print on a terminal.
 class Console {
  public:
-  explicit Console(ConsoleSink& sink) : sink_(sink) {}
+  explicit Console(ConsoleSink& sink) : sink_(sink), style_(sink.style()) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console() { flush(); }
 
-  void print(std::string_view text);
-  // Prints `format` with its first "%s" replaced by `text`, whatever its length.
-  void printWithText(std::string_view format, std::string_view text);
-  // Prints a printf format that takes the given numbers and a short text; the
-  // result must fit in a line of the listing.
-  void printFormatted(const char* format, int number);
-  void printFormatted(const char* format, int number, const char* text);
+  void print(const ConsoleText& text);
+  // Prints `format` with its first "%s" replaced by `name`, whatever its length.
+  void printWithText(const ConsoleText& format, std::string_view name);
+  // Prints `format` with its first "%s" replaced by another catalogue text.
+  void printWithText(const ConsoleText& format, const ConsoleText& text);
+  // Prints a printf format that takes the given number and a short ASCII text;
+  // the result must fit in a line of the listing.
+  void printFormatted(const ConsoleText& format, int number);
+  void printFormatted(const ConsoleText& format, int number, const char* text);
   void flush();
 
  private:
   static constexpr std::size_t LineCapacity = 128;
-  void printCutToLine(const char* line, int length);
+
+  [[nodiscard]] std::string_view formOf(const ConsoleText& text) const;
+  // What fills a format's "%s": a name from the command line or a catalogue text.
+  struct Fill {
+    std::string_view text;
+    bool isName = false;
+  };
+  void printFilled(const ConsoleText& format, Fill fill);
+  void printWhole(TextKind kind, std::string_view text);
+  void printParts(TextKind kind, std::string_view head, Fill fill, std::string_view tail);
+  void printCutToLine(TextKind kind, const char* line, int length);
+  void append(std::string_view text);
+  void appendName(std::string_view name);
+  void settle();
 
   ConsoleSink& sink_;
+  ConsoleStyle style_;
   char buffer_[4096] = {};
   std::size_t used_ = 0;
 };

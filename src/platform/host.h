@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "platform/console_style.h"
 
 namespace rezaro {
 
@@ -8,6 +12,20 @@ namespace rezaro {
 class ConsoleSink {
  public:
   virtual void write(const char* bytes, std::size_t size) = 0;
+
+  // How this console shows what is printed; asked once, when a Console is made.
+  virtual ConsoleStyle style() { return {}; }
+
+  // Puts the front of `name`, a name from the command line, into `out` in the
+  // form this console shows names, and advances `name` past what it took: at
+  // least one character when `out` has room for 8 bytes. Names pass as given
+  // unless the host keeps them in another form than its console shows.
+  virtual std::size_t encodeName(std::string_view& name, char* out, std::size_t room) {
+    const std::size_t size = name.size() < room ? name.size() : room;
+    std::memcpy(out, name.data(), size);
+    name.remove_prefix(size);
+    return size;
+  }
 
  protected:
   ConsoleSink() = default;

@@ -1,7 +1,9 @@
 #include "platform/system_host.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -9,17 +11,19 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #endif
 
 #ifdef __MINGW32__
-// File names reach the program as the bytes the console gives, in the ANSI
-// code page: MinGW's start-up code must not expand wildcards in them.
+// File names reach the program as the user typed them: MinGW's start-up code
+// must not expand wildcards in them.
 extern "C" {
 int _dowildcard = 0;
 }
@@ -58,6 +62,46 @@ std::size_t folderLength(const char* path) {
 
 #ifdef _WIN32
 
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+constexpr std::size_t WideNameCapacity = 4096 + 64;
+
+// A name the assembler holds in UTF-8, as the UTF-16 that Windows' file
+// functions take. A name too long for it names nothing.
+class WideName {
+ public:
+  explicit WideName(const char* name) {
+    Utf16Decoder decoder;
+    std::size_t used = 0;
+    for (const char* byte = name; *byte != '\0'; ++byte) {
+      char16_t units[2];
+      const std::size_t count = decoder.take(static_cast<unsigned char>(*byte), units);
+      if (used + count >= WideNameCapacity) {
+        used = 0;
+        break;
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        text_[used++] = static_cast<wchar_t>(units[i]);
+      }
+    }
+    text_[used] = L'\0';
+  }
+  [[nodiscard]] const wchar_t* get() const { return text_; }
+
+ private:
+  wchar_t text_[WideNameCapacity];
+};
+
+std::string utf8FromWide(const wchar_t* wide) {
+  std::u16string units;
+  for (; *wide != L'\0'; ++wide) {
+    units += static_cast<char16_t>(*wide);
+  }
+  return utf8FromUtf16(units);
+}
+
 struct WindowsIdentity {
   bool disk = false;
   unsigned long long volume = 0;
@@ -79,8 +123,9 @@ WindowsIdentity identityOf(HANDLE handle) {
 
 // Opens `name` only to look at it; any file, folder or device that exists.
 HANDLE openForInspection(const char* name) {
-  return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return CreateFileW(WideName(name).get(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 WindowsIdentity identityOfName(const char* name) {
@@ -94,7 +139,35 @@ WindowsIdentity identityOfName(const char* name) {
 
 #endif
 
+std::FILE* openFile(const char* name, bool forWriting) {
+#ifdef _WIN32
+  return _wfopen(WideName(name).get(), forWriting ? L"wb" : L"rb");
+#else
+  return std::fopen(name, forWriting ? "wb" : "rb");
+#endif
+}
+
+void removeFile(const char* name) {
+#ifdef _WIN32
+  static_cast<void>(_wremove(WideName(name).get()));
+#else
+  static_cast<void>(std::remove(name));
+#endif
+}
+
 }  // namespace
+
+#ifdef _WIN32
+Utf8CommandLine::Utf8CommandLine(int count, wchar_t** wide) {
+  for (int i = 0; i < count; ++i) {
+    texts_.push_back(utf8FromWide(wide[i]));
+  }
+  for (std::string& text : texts_) {
+    pointers_.push_back(text.data());
+  }
+  pointers_.push_back(nullptr);
+}
+#endif
 
 void prepareProcess() {
 #ifdef _WIN32
@@ -109,11 +182,119 @@ void prepareProcess() {
 }
 
 SystemHost::~SystemHost() {
+#ifdef _WIN32
+  if (consoleModeChanged_) {
+    static_cast<void>(SetConsoleMode(consoleOutput_, consoleMode_));
+  }
+#endif
   closeSource();
   discardTemporaryImage();
   if (image_ != nullptr) {
     static_cast<void>(std::fclose(image_));
   }
+}
+
+#ifdef _WIN32
+
+ConsoleStyle SystemHost::style() {
+  TerminalFacts facts;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  facts.terminal =
+      output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode) != 0;
+  if (facts.terminal) {
+    // Written in UTF-16, the console shows every character, whatever its code page.
+    consoleOutput_ = output;
+    facts.codeset = "UTF-8";
+    facts.coloursPossible = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 || enableColours(mode);
+    facts.noColor = std::getenv("NO_COLOR");
+    facts.term = std::getenv("TERM");
+  }
+  return chooseConsoleStyle(facts);
+}
+
+// Lets the console take SGR sequences until the run ends.
+bool SystemHost::enableColours(unsigned long mode) {
+  if (SetConsoleMode(consoleOutput_, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+    return false;
+  }
+  consoleMode_ = mode;
+  consoleModeChanged_ = true;
+  return true;
+}
+
+void SystemHost::write(const char* bytes, std::size_t size) {
+  if (consoleOutput_ == nullptr) {
+    // A console that cannot be written to is not an error of the run.
+    static_cast<void>(std::fwrite(bytes, 1, size, stdout));
+    static_cast<void>(std::fflush(stdout));
+    return;
+  }
+  wchar_t wide[1024];
+  DWORD used = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    char16_t units[2];
+    const std::size_t count = consoleDecoder_.take(static_cast<unsigned char>(bytes[i]), units);
+    for (std::size_t unit = 0; unit < count; ++unit) {
+      wide[used++] = static_cast<wchar_t>(units[unit]);
+    }
+    if (used + 2 >= std::size(wide) || i + 1 == size) {
+      writeConsoleUnits(wide, used);
+      used = 0;
+    }
+  }
+}
+
+void SystemHost::writeConsoleUnits(const wchar_t* units, unsigned long count) {
+  while (count > 0) {
+    DWORD written = 0;
+    if (WriteConsoleW(consoleOutput_, units, count, &written, nullptr) == 0 || written == 0) {
+      return;
+    }
+    units += written;
+    count -= written;
+  }
+}
+
+// Redirected output carries names in the ANSI code page, as the narrow command
+// line gives them: '?' for a character the code page lacks.
+std::size_t SystemHost::encodeName(std::string_view& name, char* out, std::size_t room) {
+  if (consoleOutput_ != nullptr) {
+    return ConsoleSink::encodeName(name, out, room);
+  }
+  Utf16Decoder decoder;
+  wchar_t wide[128];
+  const std::size_t limit = std::min<std::size_t>(std::size(wide) - 2, room / 4);
+  std::size_t used = 0;
+  std::size_t taken = 0;
+  while (taken < name.size() && (used + 2 <= limit || !decoder.atBoundary())) {
+    char16_t units[2];
+    const std::size_t count = decoder.take(static_cast<unsigned char>(name[taken++]), units);
+    for (std::size_t unit = 0; unit < count; ++unit) {
+      wide[used++] = static_cast<wchar_t>(units[unit]);
+    }
+  }
+  name.remove_prefix(taken);
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(used), out,
+                                       static_cast<int>(room), nullptr, nullptr);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
+#else
+
+ConsoleStyle SystemHost::style() {
+  TerminalFacts facts;
+  facts.terminal = isatty(STDOUT_FILENO) == 1;
+  if (facts.terminal) {
+    // The terminal shows what its locale's character set says; a redirected
+    // run never looks at the locale.
+    static_cast<void>(std::setlocale(LC_CTYPE, ""));
+    facts.codeset = nl_langinfo(CODESET);
+    facts.coloursPossible = true;
+    facts.noColor = std::getenv("NO_COLOR");
+    facts.term = std::getenv("TERM");
+  }
+  return chooseConsoleStyle(facts);
 }
 
 void SystemHost::write(const char* bytes, std::size_t size) {
@@ -122,11 +303,18 @@ void SystemHost::write(const char* bytes, std::size_t size) {
   static_cast<void>(std::fflush(stdout));
 }
 
+// Names from the command line are already in the terminal's encoding.
+std::size_t SystemHost::encodeName(std::string_view& name, char* out, std::size_t room) {
+  return ConsoleSink::encodeName(name, out, room);
+}
+
+#endif
+
 // --- the source
 
 bool SystemHost::openSource(const char* name) {
   closeSource();
-  std::FILE* file = std::fopen(name, "rb");
+  std::FILE* file = openFile(name, false);
   if (file == nullptr) {
     return false;
   }
@@ -214,7 +402,7 @@ bool SystemHost::createTemporaryImage(const char* name) {
     return false;  // no file name at all: in place, it fails as it always has
   }
 #ifdef _WIN32
-  const DWORD attributes = GetFileAttributesA(name);
+  const DWORD attributes = GetFileAttributesW(WideName(name).get());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return false;  // in place, it fails as it always has
   }
@@ -228,11 +416,15 @@ bool SystemHost::createTemporaryImage(const char* name) {
   if (length == 0) {
     std::memcpy(folder, ".", 2);
   }
-  if (GetTempFileNameA(folder, "rez", 0, temporaryPath_) == 0) {
-    temporaryPath_[0] = '\0';
+  wchar_t temporary[MAX_PATH];
+  if (GetTempFileNameW(WideName(folder).get(), L"rez", 0, temporary) == 0) {
     return false;
   }
-  image_ = std::fopen(temporaryPath_, "wb");
+  if (!copyPath(temporaryPath_, sizeof temporaryPath_, utf8FromWide(temporary).c_str())) {
+    static_cast<void>(DeleteFileW(temporary));
+    return false;
+  }
+  image_ = openFile(temporaryPath_, true);
 #else
   // A symbolic link stays a link: the file it leads to is the one replaced.
   char resolved[PATH_MAX];
@@ -275,7 +467,7 @@ bool SystemHost::createTemporaryImage(const char* name) {
 }
 
 bool SystemHost::openImageInPlace(const char* name) {
-  image_ = std::fopen(name, "wb");
+  image_ = openFile(name, true);
   return image_ != nullptr;
 }
 
@@ -301,10 +493,12 @@ bool SystemHost::replaceImage(const char* name) {
 #ifdef _WIN32
   // ReplaceFile keeps the replaced file's attributes and security; a new
   // image is simply moved into place.
-  const bool replaced = (GetFileAttributesA(targetPath_) != INVALID_FILE_ATTRIBUTES &&
-                         ReplaceFileA(targetPath_, temporaryPath_, nullptr,
+  const WideName target(targetPath_);
+  const WideName temporary(temporaryPath_);
+  const bool replaced = (GetFileAttributesW(target.get()) != INVALID_FILE_ATTRIBUTES &&
+                         ReplaceFileW(target.get(), temporary.get(), nullptr,
                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) ||
-                        MoveFileExA(temporaryPath_, targetPath_, MOVEFILE_REPLACE_EXISTING) != 0;
+                        MoveFileExW(temporary.get(), target.get(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
   const bool replaced = std::rename(temporaryPath_, targetPath_) == 0;
 #endif
@@ -322,7 +516,7 @@ void SystemHost::discardTemporaryImage() {
     static_cast<void>(std::fclose(image_));
     image_ = nullptr;
   }
-  static_cast<void>(std::remove(temporaryPath_));
+  removeFile(temporaryPath_);
   temporaryPath_[0] = '\0';
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/wide_text.h"
 
 namespace rezaro {
 
@@ -10,6 +13,19 @@ namespace rezaro {
 // binary (our own layer makes the CR LF), and no signal for a pipe nobody
 // reads or a file-size limit, so that such writes fail like any other.
 void prepareProcess();
+
+// Windows: the wide command line as the UTF-8 names that the assembler works
+// on; SystemHost turns them back into UTF-16 to open files, so that any name
+// opens whatever the system's ANSI code page.
+class Utf8CommandLine {
+ public:
+  Utf8CommandLine(int count, wchar_t** wide);
+  char** arguments() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
+};
 
 // The host that the rezaro program runs on: the operating system's files and
 // standard output.
@@ -36,7 +52,9 @@ class SystemHost final : public Host, public ConsoleSink {
   void discardTemporaryImage() override;
 
   ConsoleSink& console() override { return *this; }
+  ConsoleStyle style() override;
   void write(const char* bytes, std::size_t size) override;
+  std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override;
 
  private:
   // Enough for any path the system takes, and the temporary file's suffix.
@@ -49,6 +67,14 @@ class SystemHost final : public Host, public ConsoleSink {
     unsigned long long volume = 0;
     unsigned long long index = 0;
   };
+
+  // A Windows console, written in UTF-16; null for redirected output.
+  bool enableColours(unsigned long mode);
+  void writeConsoleUnits(const wchar_t* units, unsigned long count);
+  void* consoleOutput_ = nullptr;
+  unsigned long consoleMode_ = 0;  // the console's mode before colours were enabled
+  bool consoleModeChanged_ = false;
+  Utf16Decoder consoleDecoder_;
 
   std::FILE* source_ = nullptr;
   FileIdentity sourceIdentity_;

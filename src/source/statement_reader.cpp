@@ -39,7 +39,7 @@ void storeNopIfEmpty(StatementText& text, std::size_t count) {
 }
 
 void reject(StatementText& text, SourceStream& source, Diagnostics& diagnostics,
-            const char* message) {
+            const ConsoleText& message) {
   reportError(diagnostics, message);
   skipUntil(source, '\n');
   storeNop(text);

@@ -14,7 +14,7 @@ struct CatalogueEntry {
 };
 
 constexpr CatalogueEntry Catalogue[] = {
-#define REZARO_MESSAGE(name, bytes, text) {#name, {bytes, sizeof(bytes) - 1}, text},
+#define REZARO_MESSAGE(name, kind, bytes, text) {#name, {bytes, sizeof(bytes) - 1}, text},
 #include "diagnostics/message_catalogue.def"
 #undef REZARO_MESSAGE
 };

@@ -17,11 +17,28 @@ set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${w
 
 gtest_discover_tests(rezaro_end_to_end_tests TEST_PREFIX "e2e_wine." TEST_LIST rezaro_wine_tests
   DISCOVERY_TIMEOUT 60)
+
+# File names in and outside the ANSI code page, in two locales, against the
+# Linux program's output.
+add_executable(rezaro_windows_names_tests
+  ${REZARO_TEST_SUPPORT_SOURCES}
+  e2e/program_run.cpp
+  e2e/windows_names_test.cpp
+)
+target_include_directories(rezaro_windows_names_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_options(rezaro_windows_names_tests PRIVATE ${REZARO_WARNINGS})
+target_compile_definitions(rezaro_windows_names_tests PRIVATE
+  REZARO_LINUX_PROGRAM="$<TARGET_FILE:rezaro>"
+  REZARO_PEAK_MEMORY_PROGRAM="$<TARGET_FILE:rezaro_peak_memory>")
+target_link_libraries(rezaro_windows_names_tests PRIVATE GTest::gtest_main)
+add_dependencies(rezaro_windows_names_tests rezaro rezaro_peak_memory)
+gtest_discover_tests(rezaro_windows_names_tests TEST_PREFIX "e2e_wine." TEST_LIST rezaro_wine_name_tests
+  DISCOVERY_TIMEOUT 60)
 # gtest_discover_tests would split a list-valued property into separate words,
 # so the environment is set by a file of our own that CTest reads after it.
 set(wine_tests_file ${CMAKE_CURRENT_BINARY_DIR}/end_to_end_under_wine_properties.cmake)
-file(WRITE ${wine_tests_file} "if(rezaro_wine_tests)
-  set_tests_properties(\${rezaro_wine_tests} PROPERTIES
+file(WRITE ${wine_tests_file} "if(rezaro_wine_tests OR rezaro_wine_name_tests)
+  set_tests_properties(\${rezaro_wine_tests} \${rezaro_wine_name_tests} PROPERTIES
     ENVIRONMENT [==[REZARO_PROGRAM=${REZARO_WINDOWS_PROGRAM};REZARO_RUNNER=${REZARO_WINE_LOADER};REZARO_TARGET_WINDOWS=1;${wine_environment}]==]
     FIXTURES_REQUIRED wine
     TIMEOUT 300)

@@ -1,0 +1,164 @@
+// Runs the built rezaro program on a pseudo-terminal, as a person at a
+// terminal would, and compares what it shows with what a pipe receives.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/program_run.h"
+#include "e2e/terminal_run.h"
+#include "support/shift_jis.h"
+#include "support/temp_folder.h"
+
+namespace rezaro {
+namespace {
+
+using testing::fromShiftJis;
+using testing::runProgram;
+using testing::TempFolder;
+using testing::TerminalSession;
+using testing::withoutEscapes;
+
+// Long enough for the sanitized build on a busy machine; reached only when a
+// test fails.
+constexpr double Patience = 30;
+
+// A source that draws every kind of coloured text: warnings, errors in two
+// shapes of entry, and the error-count summary.
+const std::string TroubledSource = "JMPB\nINA0001\nFOO\nMOVAB0001\nXYZ1\nMOVA201\n";
+const std::string GoodSource = "MOVA0001\nOUTB\nJMP0001\n";
+
+constexpr char BoldRed[] = "\x1b[1;31m";
+constexpr char Yellow[] = "\x1b[33m";
+constexpr char Red[] = "\x1b[31m";
+constexpr char Green[] = "\x1b[32m";
+
+// What the program shows on a terminal with `environment`, for the file
+// prog.asm in `folder`.
+std::string shownOnTerminal(const TempFolder& folder, const std::vector<std::string>& environment,
+                            int expectedStatus) {
+  TerminalSession session({"prog.asm", "prog.zir"}, folder.path(), environment);
+  EXPECT_EQ(session.finish(Patience), expectedStatus);
+  return session.output();
+}
+
+std::string piped(const TempFolder& folder) {
+  return runProgram({"prog.asm", "prog.zir"}, folder.path()).output;
+}
+
+struct SourceCase {
+  const char* what;
+  const std::string& source;
+  int status;
+  std::vector<const char*> colours;
+};
+
+const SourceCase Sources[] = {
+    {"errors and warnings", TroubledSource, 3, {BoldRed, Yellow, Red}},
+    {"success", GoodSource, 0, {Green}},
+};
+
+TEST(Terminal, Utf8TerminalShowsThePipedTextReadableAndColoured) {
+  for (const SourceCase& c : Sources) {
+    TempFolder folder;
+    folder.write("prog.asm", c.source);
+    const std::string shown = shownOnTerminal(folder, {"LANG=C.UTF-8", "TERM=xterm"}, c.status);
+    EXPECT_EQ(withoutEscapes(shown), fromShiftJis(piped(folder))) << c.what;
+    for (const char* colour : c.colours) {
+      EXPECT_NE(shown.find(colour), std::string::npos) << c.what << ": no " << colour + 1;
+    }
+  }
+}
+
+TEST(Terminal, NoColourWhenAskedOrOnADumbTerminal) {
+  const std::vector<std::vector<std::string>> environments = {
+      {"LANG=C.UTF-8", "TERM=xterm", "NO_COLOR=1"},
+      {"LANG=C.UTF-8", "TERM=dumb"},
+      {"LC_CTYPE=C.UTF-8"},
+  };
+  TempFolder folder;
+  folder.write("prog.asm", TroubledSource);
+  const std::string readable = fromShiftJis(piped(folder));
+  for (const auto& environment : environments) {
+    const std::string shown = shownOnTerminal(folder, environment, 3);
+    if (environment.size() == 1) {  // no TERM at all: colours as usual
+      EXPECT_EQ(withoutEscapes(shown), readable);
+      continue;
+    }
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << environment.back();
+    EXPECT_EQ(shown, readable) << environment.back();
+  }
+}
+
+// A terminal whose locale is not UTF-8 gets the very bytes a pipe gets.
+TEST(Terminal, OtherCharacterSetsGetThePipedBytes) {
+  const std::vector<std::vector<std::string>> environments = {
+      {"LANG=C.UTF-8", "LC_ALL=C", "TERM=xterm"},
+      {"TERM=xterm"},
+      {"LANG=no_SUCH.LOCALE", "TERM=xterm"},
+  };
+  for (const SourceCase& c : Sources) {
+    TempFolder folder;
+    folder.write("prog.asm", c.source);
+    const std::string bytes = piped(folder);
+    for (const auto& environment : environments) {
+      EXPECT_EQ(shownOnTerminal(folder, environment, c.status), bytes)
+          << c.what << ", " << environment.front();
+    }
+  }
+}
+
+TEST(Terminal, Utf8FileNameShowsAsTyped) {
+  TempFolder folder;
+  folder.write("ソース.asm", GoodSource);
+  TerminalSession session({"ソース.asm"}, folder.path(), {"LANG=C.UTF-8"});
+  EXPECT_EQ(session.finish(Patience), 0);
+  EXPECT_NE(session.output().find("アセンブル中 ソース.asm\r\n 0行目... 31（MOVA0001）"),
+            std::string::npos)
+      << session.output();
+  EXPECT_TRUE(folder.exists("ソース.zir"));
+}
+
+// A FIFO without a writer blocks the open of the source: the banner must
+// already be on the screen then.
+TEST(Terminal, BannerShowsWhileTheSourceBlocks) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "fifo.asm").c_str(), 0600), 0);
+  folder.write("file.asm", GoodSource);
+  TerminalSession session({"fifo.asm", "prog.zir"}, folder.path(), {"LC_ALL=C"});
+  EXPECT_TRUE(session.waitFor("(C) 2026 The REZaro developers\r\n\r\n", Patience))
+      << session.output();
+  // Not blocking: with no program reading, the test fails instead of hanging.
+  const int writer = open((folder / "fifo.asm").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, GoodSource.data(), GoodSource.size()),
+            static_cast<ssize_t>(GoodSource.size()));
+  close(writer);
+  EXPECT_EQ(session.finish(Patience), 0);
+  const std::string fromFile = runProgram({"file.asm", "file.zir"}, folder.path()).output;
+  EXPECT_EQ(withoutEscapes(session.output()).substr(session.output().find("fifo.asm") + 8),
+            fromFile.substr(fromFile.find("file.asm") + 8));
+  EXPECT_EQ(folder.read("prog.zir"), folder.read("file.zir"));
+}
+
+// Typed source: one Ctrl-D at the start of a line ends it, though the source
+// is read twice (the directive line first).
+TEST(Terminal, TypedSourceEndsAtOneCtrlD) {
+  TempFolder folder;
+  const std::string typed = ";@CLOCK=1 BEEP=0\nMOVA0011\nOUTB ; show it\nJMP0001\n";
+  folder.write("typed.asm", typed);
+  TerminalSession session({"/dev/stdin", "typed.zir"}, folder.path(), {"LC_ALL=C"});
+  ASSERT_TRUE(session.waitFor("\r\n\r\n", Patience));
+  session.type(typed);
+  session.type("\x04");
+  EXPECT_EQ(session.finish(Patience), 0) << session.output();
+  ASSERT_EQ(runProgram({"typed.asm", "file.zir"}, folder.path()).status, 0);
+  EXPECT_EQ(folder.read("typed.zir"), folder.read("file.zir"));
+}
+
+}  // namespace
+}  // namespace rezaro
