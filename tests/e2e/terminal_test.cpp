@@ -133,7 +133,14 @@ TEST(Terminal, BannerShowsWhileTheSourceBlocks) {
   EXPECT_TRUE(session.waitFor("(C) 2026 The REZaro developers\r\n\r\n", Patience))
       << session.output();
   // Not blocking: with no program reading, the test fails instead of hanging.
-  const int writer = open((folder / "fifo.asm").c_str(), O_WRONLY | O_NONBLOCK);
+  // The banner comes before the program's open, so give the open a moment.
+  int writer = -1;
+  for (int attempt = 0; attempt < 500 && writer < 0; ++attempt) {
+    writer = open((folder / "fifo.asm").c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) {
+      usleep(10'000);
+    }
+  }
   ASSERT_GE(writer, 0);
   ASSERT_EQ(write(writer, GoodSource.data(), GoodSource.size()),
             static_cast<ssize_t>(GoodSource.size()));

@@ -21,7 +21,6 @@ gtest_discover_tests(rezaro_end_to_end_tests TEST_PREFIX "e2e_wine." TEST_LIST r
 # File names in and outside the ANSI code page, in two locales, against the
 # Linux program's output.
 add_executable(rezaro_windows_names_tests
-  ${REZARO_TEST_SUPPORT_SOURCES}
   e2e/program_run.cpp
   e2e/windows_names_test.cpp
 )
@@ -30,7 +29,7 @@ target_compile_options(rezaro_windows_names_tests PRIVATE ${REZARO_WARNINGS})
 target_compile_definitions(rezaro_windows_names_tests PRIVATE
   REZARO_LINUX_PROGRAM="$<TARGET_FILE:rezaro>"
   REZARO_PEAK_MEMORY_PROGRAM="$<TARGET_FILE:rezaro_peak_memory>")
-target_link_libraries(rezaro_windows_names_tests PRIVATE GTest::gtest_main)
+target_link_libraries(rezaro_windows_names_tests PRIVATE rezaro_test_support GTest::gtest_main)
 add_dependencies(rezaro_windows_names_tests rezaro rezaro_peak_memory)
 gtest_discover_tests(rezaro_windows_names_tests TEST_PREFIX "e2e_wine." TEST_LIST rezaro_wine_name_tests
   DISCOVERY_TIMEOUT 60)
