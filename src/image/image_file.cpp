@@ -18,9 +18,9 @@ bool writeWithCrLf(Host& host, std::string_view text) {
   return true;
 }
 
-ImageWrite writeThroughTemporary(Host& host, const char* name, std::string_view text) {
+ImageWrite writeThroughTemporary(Host& host, std::string_view text) {
   const bool written = writeWithCrLf(host, text);
-  if (host.closeImage() && written && host.replaceImage(name)) {
+  if (host.closeImage() && written && host.replaceImage()) {
     return ImageWrite::Written;
   }
   host.discardTemporaryImage();
@@ -35,7 +35,7 @@ ImageWrite writeImage(Host& host, const char* name, std::string_view text) {
   }
   if (host.imageNameKind(name) == ImageNameKind::RegularOrMissing &&
       host.createTemporaryImage(name)) {
-    return writeThroughTemporary(host, name, text);
+    return writeThroughTemporary(host, text);
   }
   if (!host.openImageInPlace(name)) {
     return ImageWrite::NotOpened;

@@ -67,9 +67,9 @@ class Host {
   [[nodiscard]] virtual bool writeImage(const char* bytes, std::size_t size) = 0;
   // Flushes and closes the open image file.
   [[nodiscard]] virtual bool closeImage() = 0;
-  // Puts the closed temporary file in the place of `name`, keeping the
-  // permission bits of a file it replaces.
-  [[nodiscard]] virtual bool replaceImage(const char* name) = 0;
+  // Puts the closed temporary file in the place of the file it was made
+  // beside, keeping the permission bits of a file it replaces.
+  [[nodiscard]] virtual bool replaceImage() = 0;
   // Closes and removes the temporary file, if one is left.
   virtual void discardTemporaryImage() = 0;
 

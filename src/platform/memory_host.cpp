@@ -76,9 +76,8 @@ bool MemoryHost::createTemporaryImage(const char* name) {
   if (faults.temporaryFails || file.empty() || !folderExists(file)) {
     return false;
   }
-  imageName_.clear();
+  imageTarget_ = file;
   image_.clear();
-  imageWritten_ = 0;
   imageOpen_ = temporaryExists_ = true;
   return true;
 }
@@ -88,10 +87,9 @@ bool MemoryHost::openImageInPlace(const char* name) {
   if (file.empty() || !folderExists(file)) {
     return false;
   }
-  imageName_ = file;
+  imageTarget_ = file;
   files[file].clear();
   image_.clear();
-  imageWritten_ = 0;
   imageOpen_ = true;
   return true;
 }
@@ -102,14 +100,13 @@ bool MemoryHost::writeImage(const char* bytes, std::size_t size) {
   }
   std::size_t accepted = size;
   if (faults.writeFailsAfter != HostFaults::Never) {
-    const std::size_t room =
-        faults.writeFailsAfter > imageWritten_ ? faults.writeFailsAfter - imageWritten_ : 0;
-    accepted = std::min(size, room);
+    const std::size_t written = image_.size();
+    accepted =
+        std::min(size, faults.writeFailsAfter > written ? faults.writeFailsAfter - written : 0);
   }
   image_.append(bytes, accepted);
-  imageWritten_ += accepted;
-  if (!imageName_.empty()) {
-    files[imageName_] = image_;
+  if (!temporaryExists_) {
+    files[imageTarget_] = image_;  // written in place: the file changes as it is written
   }
   return accepted == size;
 }
@@ -120,11 +117,11 @@ bool MemoryHost::closeImage() {
   return wasOpen && !faults.closeFails;
 }
 
-bool MemoryHost::replaceImage(const char* name) {
+bool MemoryHost::replaceImage() {
   if (!temporaryExists_ || faults.renameFails) {
     return false;
   }
-  files[fileName(name)] = image_;
+  files[imageTarget_] = image_;
   temporaryExists_ = false;
   return true;
 }

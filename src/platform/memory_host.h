@@ -42,7 +42,7 @@ class MemoryHost final : public Host, public ConsoleSink {
   bool openImageInPlace(const char* name) override;
   bool writeImage(const char* bytes, std::size_t size) override;
   bool closeImage() override;
-  bool replaceImage(const char* name) override;
+  bool replaceImage() override;
   void discardTemporaryImage() override;
 
   ConsoleSink& console() override { return *this; }
@@ -61,9 +61,8 @@ class MemoryHost final : public Host, public ConsoleSink {
   bool sourceOpen_ = false;
   bool sourceFailed_ = false;
 
-  std::string imageName_;  // the file written in place, or empty for the temporary one
+  std::string imageTarget_;  // the file that the image is written to, or will replace
   std::string image_;
-  std::size_t imageWritten_ = 0;
   bool imageOpen_ = false;
   bool temporaryExists_ = false;
 };

@@ -485,8 +485,7 @@ bool SystemHost::closeImage() {
   return flushed && closed;
 }
 
-bool SystemHost::replaceImage(const char* name) {
-  static_cast<void>(name);  // the target was resolved when the temporary file was made
+bool SystemHost::replaceImage() {
   if (temporaryPath_[0] == '\0') {
     return false;
   }

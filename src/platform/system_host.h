@@ -48,7 +48,7 @@ class SystemHost final : public Host, public ConsoleSink {
   bool openImageInPlace(const char* name) override;
   bool writeImage(const char* bytes, std::size_t size) override;
   bool closeImage() override;
-  bool replaceImage(const char* name) override;
+  bool replaceImage() override;
   void discardTemporaryImage() override;
 
   ConsoleSink& console() override { return *this; }
