@@ -23,6 +23,17 @@ using testing::TempFolder;
 using testing::TerminalSession;
 using testing::withoutEscapes;
 
+// A pseudo-terminal is a POSIX matter; the Windows program's console is
+// covered by its own tests.
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testing::programIsForWindows()) {
+      GTEST_SKIP() << "the Windows program runs under Wine, not on a pseudo-terminal";
+    }
+  }
+};
+
 // Long enough for the sanitized build on a busy machine; reached only when a
 // test fails.
 constexpr double Patience = 30;
@@ -62,7 +73,7 @@ const SourceCase Sources[] = {
     {"success", GoodSource, 0, {Green}},
 };
 
-TEST(Terminal, Utf8TerminalShowsThePipedTextReadableAndColoured) {
+TEST_F(Terminal, Utf8TerminalShowsThePipedTextReadableAndColoured) {
   for (const SourceCase& c : Sources) {
     TempFolder folder;
     folder.write("prog.asm", c.source);
@@ -74,7 +85,7 @@ TEST(Terminal, Utf8TerminalShowsThePipedTextReadableAndColoured) {
   }
 }
 
-TEST(Terminal, NoColourWhenAskedOrOnADumbTerminal) {
+TEST_F(Terminal, NoColourWhenAskedOrOnADumbTerminal) {
   const std::vector<std::vector<std::string>> environments = {
       {"LANG=C.UTF-8", "TERM=xterm", "NO_COLOR=1"},
       {"LANG=C.UTF-8", "TERM=dumb"},
@@ -95,7 +106,7 @@ TEST(Terminal, NoColourWhenAskedOrOnADumbTerminal) {
 }
 
 // A terminal whose locale is not UTF-8 gets the very bytes a pipe gets.
-TEST(Terminal, OtherCharacterSetsGetThePipedBytes) {
+TEST_F(Terminal, OtherCharacterSetsGetThePipedBytes) {
   const std::vector<std::vector<std::string>> environments = {
       {"LANG=C.UTF-8", "LC_ALL=C", "TERM=xterm"},
       {"TERM=xterm"},
@@ -112,7 +123,7 @@ TEST(Terminal, OtherCharacterSetsGetThePipedBytes) {
   }
 }
 
-TEST(Terminal, Utf8FileNameShowsAsTyped) {
+TEST_F(Terminal, Utf8FileNameShowsAsTyped) {
   TempFolder folder;
   folder.write("ソース.asm", GoodSource);
   TerminalSession session({"ソース.asm"}, folder.path(), {"LANG=C.UTF-8"});
@@ -125,7 +136,7 @@ TEST(Terminal, Utf8FileNameShowsAsTyped) {
 
 // A FIFO without a writer blocks the open of the source: the banner must
 // already be on the screen then.
-TEST(Terminal, BannerShowsWhileTheSourceBlocks) {
+TEST_F(Terminal, BannerShowsWhileTheSourceBlocks) {
   TempFolder folder;
   ASSERT_EQ(mkfifo((folder / "fifo.asm").c_str(), 0600), 0);
   folder.write("file.asm", GoodSource);
@@ -154,7 +165,7 @@ TEST(Terminal, BannerShowsWhileTheSourceBlocks) {
 
 // Typed source: one Ctrl-D at the start of a line ends it, though the source
 // is read twice (the directive line first).
-TEST(Terminal, TypedSourceEndsAtOneCtrlD) {
+TEST_F(Terminal, TypedSourceEndsAtOneCtrlD) {
   TempFolder folder;
   const std::string typed = ";@CLOCK=1 BEEP=0\nMOVA0011\nOUTB ; show it\nJMP0001\n";
   folder.write("typed.asm", typed);
