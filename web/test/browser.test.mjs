@@ -43,26 +43,45 @@ async function openPage(url = pageUrl, { keepStorage = false } = {}) {
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
   const downloads = mkdtempSync(join(scratch, 'downloads-'));
   const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await session.send('Browser.setDownloadBehavior',
+    { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
   await page.goto(url, { waitUntil: 'load' });
   page.downloads = downloads;
+  page.downloadEvents = session;
   return page;
 }
 
 // Clicks `selector` and returns the one file it downloads: its name and bytes.
+// Chromium may show the file under its final name before its bytes are in, so
+// the file is read only once Chromium reports the download complete.
 async function download(page, selector) {
   for (const name of readdirSync(page.downloads)) {
     rmSync(join(page.downloads, name));
   }
-  await page.click(selector);
-  for (let waited = 0; waited < 5000; waited += 50) {
-    const names = readdirSync(page.downloads).filter((name) => !name.endsWith('.crdownload'));
-    if (names.length === 1) {
-      return { name: names[0], bytes: readFileSync(join(page.downloads, names[0])) };
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
+  const events = page.downloadEvents;
+  let onProgress;
+  let timer;
+  const finished = new Promise((resolve, reject) => {
+    onProgress = (event) => {
+      if (event.state === 'completed') {
+        resolve();
+      } else if (event.state === 'canceled') {
+        reject(new Error(`${selector}: the download was cancelled`));
+      }
+    };
+    timer = setTimeout(() => reject(new Error(`${selector} downloaded nothing`)), 10000);
+    events.on('Browser.downloadProgress', onProgress);
+  });
+  try {
+    await page.click(selector);
+    await finished;
+  } finally {
+    clearTimeout(timer);
+    events.off('Browser.downloadProgress', onProgress);
   }
-  throw new Error(`${selector} downloaded nothing`);
+  const names = readdirSync(page.downloads);
+  assert.equal(names.length, 1, `${selector} left ${names.join(', ')}`);
+  return { name: names[0], bytes: readFileSync(join(page.downloads, names[0])) };
 }
 
 // Replaces the editor's text by typing it, then assembles with Ctrl+Enter.
