@@ -448,9 +448,13 @@ bool SystemHost::createTemporaryImage(const char* name) {
     temporaryPath_[0] = '\0';
     return false;
   }
-  // The permission bits of the file replaced, or those a new file would get.
+  // The owner and permission bits of the file replaced, or the bits a new
+  // file would get. Only root may give the file away, and a writer that
+  // may not keep the group gets its own, as the file would after a copy.
   mode_t mode = status.st_mode & 07777;
-  if (!exists) {
+  if (exists) {
+    static_cast<void>(fchown(descriptor, status.st_uid, status.st_gid));
+  } else {
     const mode_t mask = umask(0);
     static_cast<void>(umask(mask));
     mode = 0666 & ~mask;

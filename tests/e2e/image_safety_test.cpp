@@ -414,6 +414,26 @@ TEST(ImageSafety, ReplacedImageKeepsItsPermissionsAndLinks) {
   umask(mask);
 }
 
+// Root rebuilding a user's image leaves it that user's, as writing it in place did.
+TEST(ImageSafety, ImageReplacedByRootKeepsItsOwner) {
+  if (testing::programIsForWindows() || geteuid() != 0) {
+    GTEST_SKIP() << "only root may give a file to another user";
+  }
+  TempFolder folder;
+  folder.write("prog.asm", Source);
+  folder.write("prog.zir", OldImage);
+  ASSERT_EQ(chown((folder / "prog.zir").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((folder / "prog.zir").c_str(), 02664), 0);
+  const auto run = runProgram({"prog.asm"}, folder.path());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(folder.read("prog.zir"), NewImage);
+  struct stat status {};
+  ASSERT_EQ(stat((folder / "prog.zir").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534U);
+  EXPECT_EQ(status.st_gid, 65534U);
+  EXPECT_EQ(status.st_mode & 07777, 02664U);  // set again after the change of owner
+}
+
 // A folder where no temporary file can be made: the image is written in place.
 // As root, the program runs as nobody, for whom the folder is not writable.
 TEST(ImageSafety, ImageInAFolderWithoutWritePermissionIsWrittenInPlace) {
