@@ -448,12 +448,14 @@ bool SystemHost::createTemporaryImage(const char* name) {
     temporaryPath_[0] = '\0';
     return false;
   }
-  // The owner and permission bits of the file replaced, or the bits a new
-  // file would get. Only root may give the file away, and a writer that
-  // may not keep the group gets its own, as the file would after a copy.
+  // The owner, group and permission bits of the file replaced, or the bits
+  // a new file would get. Only root may give the file away; a member of its
+  // group keeps at least the group, so a shared folder stays shared.
   mode_t mode = status.st_mode & 07777;
   if (exists) {
-    static_cast<void>(fchown(descriptor, status.st_uid, status.st_gid));
+    if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
+      static_cast<void>(fchown(descriptor, static_cast<uid_t>(-1), status.st_gid));
+    }
   } else {
     const mode_t mask = umask(0);
     static_cast<void>(umask(mask));

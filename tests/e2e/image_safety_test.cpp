@@ -414,24 +414,45 @@ TEST(ImageSafety, ReplacedImageKeepsItsPermissionsAndLinks) {
   umask(mask);
 }
 
-// Root rebuilding a user's image leaves it that user's, as writing it in place did.
-TEST(ImageSafety, ImageReplacedByRootKeepsItsOwner) {
+// A rebuilt image keeps its owner and group where the writer may give them:
+// root keeps both; another member of the file's group keeps the group.
+TEST(ImageSafety, ReplacedImageKeepsItsOwnerAndGroup) {
   if (testing::programIsForWindows() || geteuid() != 0) {
     GTEST_SKIP() << "only root may give a file to another user";
   }
-  TempFolder folder;
-  folder.write("prog.asm", Source);
-  folder.write("prog.zir", OldImage);
-  ASSERT_EQ(chown((folder / "prog.zir").c_str(), 65534, 65534), 0);
-  ASSERT_EQ(chmod((folder / "prog.zir").c_str(), 02664), 0);
-  const auto run = runProgram({"prog.asm"}, folder.path());
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(folder.read("prog.zir"), NewImage);
-  struct stat status {};
-  ASSERT_EQ(stat((folder / "prog.zir").c_str(), &status), 0);
-  EXPECT_EQ(status.st_uid, 65534U);
-  EXPECT_EQ(status.st_gid, 65534U);
-  EXPECT_EQ(status.st_mode & 07777, 02664U);  // set again after the change of owner
+  const std::string setpriv = onPath("setpriv");
+  const struct {
+    const char* name;
+    std::vector<std::string> prefix;  // how the program is run
+    unsigned expectedOwner;
+  } cases[] = {
+      {"root", {}, 65533},
+      {"a member of the group",
+       {setpriv, "--reuid=65534", "--regid=65534", "--groups=65532"},
+       65534},
+  };
+  for (const auto& c : cases) {
+    if (!c.prefix.empty() && setpriv.empty()) {
+      continue;  // without setpriv only root's case runs
+    }
+    TempFolder folder;
+    folder.write("prog.asm", Source);
+    folder.write("prog.zir", OldImage);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    ASSERT_EQ(chown((folder / "prog.zir").c_str(), 65533, 65532), 0);
+    ASSERT_EQ(chmod((folder / "prog.zir").c_str(), 02666), 0);
+    testing::RunOptions options;
+    options.prefix = c.prefix;
+    const auto run = runProgram({"prog.asm"}, folder.path(), options);
+    EXPECT_EQ(run.status, 0) << c.name << run.output;
+    EXPECT_EQ(folder.read("prog.zir"), NewImage) << c.name;
+    struct stat status {};
+    ASSERT_EQ(stat((folder / "prog.zir").c_str(), &status), 0) << c.name;
+    EXPECT_EQ(status.st_uid, c.expectedOwner) << c.name;
+    EXPECT_EQ(status.st_gid, 65532U) << c.name;
+    // set again after the change of owner, which clears it
+    EXPECT_EQ(status.st_mode & 07777, 02666U) << c.name;
+  }
 }
 
 // A folder where no temporary file can be made: the image is written in place.
