@@ -6,17 +6,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "diagnostics/console.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/messages.h"
 #include "driver/assembly_pass.h"
+#include "driver/completion.h"
 #include "embed/assemble.h"
-#include "image/completion.h"
-#include "image/image_text.h"
-#include "platform/console.h"
 #include "platform/memory_host.h"
-#include "platform/source_stream.h"
 #include "platform/system_host.h"
 #include "source/directive_line.h"
+#include "source/source_stream.h"
 #include "support/captured_console.h"
 #include "support/crlf.h"
 #include "support/temp_folder.h"
@@ -344,7 +343,7 @@ std::string checkSlot(int slot, const SlotEntry& entry, int imageCode) {
 struct Run {
   MemoryHost host;
   Console console{host.console()};
-  AssemblyState state{Diagnostics{console, {}}, {}, {}, {}};
+  AssemblyState state{Diagnostics{console, {}}, {}, {}};
 
   std::string takeConsole() {
     console.flush();
@@ -353,6 +352,18 @@ struct Run {
     return taken;
   }
 };
+
+// The bit lines of the pass's codes, eight per slot, least significant first,
+// as the image file carries them (with single line feeds).
+std::string bitLines(const std::array<std::uint8_t, 16>& codes) {
+  std::string lines;
+  for (const std::uint8_t code : codes) {
+    for (int bit = 0; bit < 8; ++bit) {
+      lines += ((code >> bit) & 1) != 0 ? "1\n" : "0\n";
+    }
+  }
+  return lines;
+}
 
 // The bytes the reader is given: carriage returns dropped, cut at Ctrl-Z.
 std::string deliveredBytes(std::string_view source) {
@@ -400,7 +411,7 @@ std::string checkFileRun(const PassRecord& pass) {
   testing::writeFile(path, pass.source);
   SystemHost system;
   testing::CapturedConsole output;
-  AssemblyState state{Diagnostics{output.console, {}}, {}, {}, {}};
+  AssemblyState state{Diagnostics{output.console, {}}, {}, {}};
   const int result = assembleSource(path.c_str(), system, state);
   std::string console = output.take();
   std::error_code ignored;
@@ -410,11 +421,13 @@ std::string checkFileRun(const PassRecord& pass) {
     return "listing header of a source file differs";
   }
   console.replace(0, header.size(), std::string(ListingHeader) + SourceName);
-  if (result != pass.result || console != pass.console || state.image.view() != pass.image ||
+  const DirectiveSettings& settings = state.program.settings;
+  if (result != pass.result || console != pass.console ||
+      bitLines(state.program.codes) != pass.image ||
       state.diagnostics.counts.errorCount != pass.errorCount ||
       state.diagnostics.counts.warningCount != pass.warningCount ||
-      static_cast<int>(state.directive.clockSelection) != pass.clockSelection ||
-      (state.directive.beepEnabled ? 1 : 0) != pass.beepEnabled) {
+      static_cast<int>(settings.clockSelection) != pass.clockSelection ||
+      (settings.beepEnabled ? 1 : 0) != pass.beepEnabled) {
     return "a source file gives another run than the same bytes in memory";
   }
   return {};
@@ -505,16 +518,15 @@ void recordRun(std::string_view source, PassRecord& pass, CompletionRecord& comp
   run.host.files[SourceName] = pass.source;
   pass.result = assembleSource(SourceName, run.host, run.state);
   pass.console = run.takeConsole();
-  pass.image = run.state.image.view();
+  pass.image = bitLines(run.state.program.codes);
   pass.errorCount = run.state.diagnostics.counts.errorCount;
   pass.warningCount = run.state.diagnostics.counts.warningCount;
-  pass.clockSelection = static_cast<int>(run.state.directive.clockSelection);
-  pass.beepEnabled = run.state.directive.beepEnabled ? 1 : 0;
+  pass.clockSelection = static_cast<int>(run.state.program.settings.clockSelection);
+  pass.beepEnabled = run.state.program.settings.beepEnabled ? 1 : 0;
 
-  completion.result = completeAssembly(ImageName, run.host, run.state.diagnostics,
-                                       run.state.directive, run.state.image);
+  completion.result =
+      completeAssembly(ImageName, run.host, run.state.diagnostics, run.state.program);
   completion.console = run.takeConsole();
-  completion.image = run.state.image.view();
   const auto image = run.host.files.find(ImageName);
   completion.fileExists = image != run.host.files.end();
   completion.fileBytes = completion.fileExists ? image->second : std::string();
@@ -566,21 +578,17 @@ std::string checkCompletion(const PassRecord& pass, const CompletionRecord& comp
     if (completion.fileExists) {
       return "an image file was written despite errors";
     }
-    return completion.image == pass.image ? std::string()
-                                          : "completion changed the image text despite errors";
-  }
-  if (completion.image.size() != 281) {
-    return "image text holds " + std::to_string(completion.image.size()) +
-           " characters after completion, not 281";
-  }
-  if (completion.image != pass.image + expectedSettingLines(pass)) {
-    return "clock and beep lines differ from the directive settings";
+    return {};
   }
   if (!completion.fileExists || completion.fileBytes.size() != 413) {
     return "image file is not 413 bytes";
   }
-  if (completion.fileBytes != testing::withCrLf(completion.image)) {
-    return "image file differs from the image text";
+  const std::string expected = testing::withCrLf(pass.image + expectedSettingLines(pass));
+  if (completion.fileBytes.substr(0, 384) != expected.substr(0, 384)) {
+    return "image file's bit lines differ from the listed codes";
+  }
+  if (completion.fileBytes != expected) {
+    return "clock and beep lines differ from the directive settings";
   }
   return {};
 }

@@ -13,7 +13,7 @@ struct PassRecord {
   std::string source;
   int result = 0;
   std::string console;  // the bytes printed, line feeds as CR LF
-  std::string image;    // the image text after the pass
+  std::string image;    // the bit lines of the pass's codes, single line feeds
   int errorCount = 0;
   int warningCount = 0;
   int clockSelection = 0;
@@ -24,7 +24,6 @@ struct PassRecord {
 struct CompletionRecord {
   int result = 0;
   std::string console;  // only the bytes the completion printed
-  std::string image;
   bool fileExists = false;
   std::string fileBytes;
 };

@@ -1,7 +1,7 @@
 #include "diagnostics/diagnostics.h"
 
+#include "diagnostics/console.h"
 #include "diagnostics/messages.h"
-#include "platform/console.h"
 
 namespace rezaro {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/console_style.h"
+#include "diagnostics/console_text.h"
 
 namespace rezaro {
 

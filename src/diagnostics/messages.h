@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/console_style.h"
+#include "diagnostics/console_text.h"
 
-// The console texts of the assembler: the Shift_JIS bytes that are printed, and
-// the same text in UTF-8 for a UTF-8 terminal.
+// The console texts of the assembler: the Shift_JIS bytes that are printed, the
+// same text in UTF-8 for a UTF-8 terminal, and its meaning in English.
 namespace rezaro::messages {
 
-#define REZARO_MESSAGE(name, kind, bytes, text) \
-  inline constexpr ConsoleText name{{bytes, sizeof(bytes) - 1}, text, TextKind::kind};
+#define REZARO_MESSAGE(name, kind, bytes, text, english) \
+  inline constexpr ConsoleText name{{bytes, sizeof(bytes) - 1}, text, TextKind::kind, english};
 #include "diagnostics/message_catalogue.def"
 #undef REZARO_MESSAGE
 

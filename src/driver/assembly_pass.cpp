@@ -1,9 +1,9 @@
 #include "driver/assembly_pass.h"
 
+#include "diagnostics/console.h"
 #include "diagnostics/messages.h"
 #include "encoding/statement_encoder.h"
-#include "platform/console.h"
-#include "platform/source_stream.h"
+#include "source/source_stream.h"
 #include "source/statement_reader.h"
 
 namespace rezaro {
@@ -16,7 +16,7 @@ void assembleSlot(int slot, SourceStream& source, StatementText& text, AssemblyS
   diagnostics.console.printFormatted(messages::slotPrefix, slot);
   readStatement(text, source, diagnostics);
   const int code = encodeStatement(text.view(), diagnostics);
-  appendCodeBits(state.image, code);
+  state.program.codes[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(code);
   const bool error = diagnostics.counts.errorCount != before.errorCount;
   if (!error) {
     diagnostics.console.printFormatted(messages::codeEntry, code, text.characters);
@@ -34,7 +34,7 @@ int assembleSource(const char* src, Host& host, AssemblyState& state) {
     diagnostics.console.printWithText(messages::sourceNotOpened, src);
     return 1;
   }
-  readDirective(source, state.directive);
+  readDirective(source, state.program.settings);
   source.rewind();
   diagnostics.console.printWithText(messages::listingHeader, src);
   StatementText text;

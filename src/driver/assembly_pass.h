@@ -3,8 +3,7 @@
 #include <array>
 
 #include "diagnostics/diagnostics.h"
-#include "image/image_text.h"
-#include "source/directive_line.h"
+#include "image/program_image.h"
 
 namespace rezaro {
 
@@ -29,8 +28,7 @@ struct ListingRecord {
 // that a test can run the assembler many times in one process.
 struct AssemblyState {
   Diagnostics diagnostics;
-  DirectiveSettings directive;
-  ImageText image;
+  ProgramImage program;  // the codes of the slots and the directive's settings
   ListingRecord listing;
 };
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "diagnostics/console.h"
 #include "diagnostics/messages.h"
 #include "driver/assembly_pass.h"
+#include "driver/completion.h"
 #include "driver/version.h"
-#include "image/completion.h"
-#include "platform/console.h"
 #include "platform/host.h"
 #include "source/byte_classes.h"
 
@@ -67,7 +67,7 @@ int runCommandLine(int argumentCount, char** arguments, Host& host, Console& con
     return printUsage(console);
   }
   char* src = arguments[1];
-  AssemblyState state{Diagnostics{console, {}}, {}, {}, {}};
+  AssemblyState state{Diagnostics{console, {}}, {}, {}};
   const int passResult = assembleSource(src, host, state);
   if (listing != nullptr) {
     *listing = state.listing;
@@ -81,7 +81,7 @@ int runCommandLine(int argumentCount, char** arguments, Host& host, Console& con
   }
   // Derived in place: the source name's own text now names the image.
   const char* outputName = destGiven ? arguments[2] : src;
-  if (completeAssembly(outputName, host, state.diagnostics, state.directive, state.image) != 0) {
+  if (completeAssembly(outputName, host, state.diagnostics, state.program) != 0) {
     return printUsage(console);
   }
   return state.diagnostics.counts.errorCount;

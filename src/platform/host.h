@@ -4,17 +4,26 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/console_style.h"
 
 namespace rezaro {
+
+// What the platform found out about standard output. The locale and the
+// environment are looked at only once output is known to be a terminal.
+struct TerminalFacts {
+  bool terminal = false;
+  std::string_view codeset;       // the character set of a terminal's locale
+  bool coloursPossible = false;   // the terminal takes SGR sequences
+  const char* noColor = nullptr;  // the NO_COLOR variable, if set
+  const char* term = nullptr;     // the TERM variable, if set
+};
 
 // Where the console's bytes finally go.
 class ConsoleSink {
  public:
   virtual void write(const char* bytes, std::size_t size) = 0;
 
-  // How this console shows what is printed; asked once, when a Console is made.
-  virtual ConsoleStyle style() { return {}; }
+  // What kind of console this is; asked once, when a Console is made.
+  virtual TerminalFacts terminalFacts() { return {}; }
 
   // Puts the front of `name`, a name from the command line, into `out` in the
   // form this console shows names, and advances `name` past what it took: at
@@ -34,16 +43,18 @@ class ConsoleSink {
   ConsoleSink& operator=(const ConsoleSink&) = default;
 };
 
-// What an image name names, as far as writing the image is concerned.
-enum class ImageNameKind {
-  RegularOrMissing,  // replaced whole through a temporary file beside it
-  Other,             // a device, a FIFO, a folder: opened and written in place
+// What became of an image file that was to be written.
+enum class ImageWriteOutcome {
+  Written,
+  NamesSource,  // the name leads to the source file: nothing was touched
+  NotCreated,   // could not be created or opened: nothing was touched
+  NotWritten,   // writing, flushing, closing or replacing failed
 };
 
 // The one seam through which the assembler reaches the world outside it: the
 // source file, the image file and the console. The system's implementation
 // talks to the operating system; the in-memory one serves tests, the fuzzer
-// and the browser build. At most one source and one image are open at a time.
+// and the browser build. At most one source is open at a time.
 class Host {
  public:
   // The source, read in binary. read() fills as much of `buffer` as the input
@@ -55,23 +66,10 @@ class Host {
   [[nodiscard]] virtual bool rewindSource() = 0;
   virtual void closeSource() = 0;
 
-  // True when `name` is the open source file itself, through any path or
-  // link; a device is never the source.
-  [[nodiscard]] virtual bool namesSource(const char* name) = 0;
-  [[nodiscard]] virtual ImageNameKind imageNameKind(const char* name) = 0;
-  // Creates a new temporary file beside the file that `name` names and opens
-  // it for writing; false when none can be created there.
-  [[nodiscard]] virtual bool createTemporaryImage(const char* name) = 0;
-  // Creates or empties `name` itself and opens it for writing.
-  [[nodiscard]] virtual bool openImageInPlace(const char* name) = 0;
-  [[nodiscard]] virtual bool writeImage(const char* bytes, std::size_t size) = 0;
-  // Flushes and closes the open image file.
-  [[nodiscard]] virtual bool closeImage() = 0;
-  // Puts the closed temporary file in the place of the file it was made
-  // beside, keeping the permission bits of a file it replaces.
-  [[nodiscard]] virtual bool replaceImage() = 0;
-  // Closes and removes the temporary file, if one is left.
-  virtual void discardTemporaryImage() = 0;
+  // Writes the image file `name` whole: `bytes` are its content, line ends
+  // included. The host decides how an existing file is replaced; it never
+  // writes over the source file.
+  [[nodiscard]] virtual ImageWriteOutcome writeImage(const char* name, std::string_view bytes) = 0;
 
   virtual ConsoleSink& console() = 0;
 

@@ -27,110 +27,41 @@ bool MemoryHost::folderExists(const std::string& file) const {
 bool MemoryHost::openSource(const char* name) {
   const std::string file = fileName(name);
   const auto found = files.find(file);
-  if (faults.openFails || file.empty() || found == files.end()) {
+  if (file.empty() || found == files.end()) {
     return false;
   }
   sourceName_ = file;
   source_ = found->second;
   sourcePosition_ = 0;
   sourceOpen_ = true;
-  sourceFailed_ = false;
   return true;
 }
 
 std::size_t MemoryHost::readSource(unsigned char* buffer, std::size_t room) {
-  if (!sourceOpen_ || sourceFailed_) {
+  if (!sourceOpen_) {
     return 0;
   }
-  std::size_t size = std::min(room, source_.size() - sourcePosition_);
-  if (faults.readFailsAfter != HostFaults::Never &&
-      sourcePosition_ + size >= faults.readFailsAfter) {
-    size = faults.readFailsAfter > sourcePosition_ ? faults.readFailsAfter - sourcePosition_ : 0;
-    sourceFailed_ = true;
-  }
+  const std::size_t size = std::min(room, source_.size() - sourcePosition_);
   std::copy_n(source_.data() + sourcePosition_, size, buffer);
   sourcePosition_ += size;
   return size;
 }
 
 bool MemoryHost::rewindSource() {
-  if (!sourceOpen_ || faults.rewindFails) {
-    return false;
-  }
   sourcePosition_ = 0;
-  sourceFailed_ = false;
-  return true;
+  return sourceOpen_;
 }
 
-bool MemoryHost::namesSource(const char* name) {
-  return !sourceName_.empty() && fileName(name) == sourceName_;
-}
-
-ImageNameKind MemoryHost::imageNameKind(const char* name) {
-  // Whatever is not a file's name names a folder.
-  return fileName(name).empty() ? ImageNameKind::Other : ImageNameKind::RegularOrMissing;
-}
-
-bool MemoryHost::createTemporaryImage(const char* name) {
+ImageWriteOutcome MemoryHost::writeImage(const char* name, std::string_view bytes) {
   const std::string file = fileName(name);
-  if (faults.temporaryFails || file.empty() || !folderExists(file)) {
-    return false;
+  if (!sourceName_.empty() && file == sourceName_) {
+    return ImageWriteOutcome::NamesSource;
   }
-  imageTarget_ = file;
-  image_.clear();
-  imageOpen_ = temporaryExists_ = true;
-  return true;
-}
-
-bool MemoryHost::openImageInPlace(const char* name) {
-  const std::string file = fileName(name);
   if (file.empty() || !folderExists(file)) {
-    return false;
+    return ImageWriteOutcome::NotCreated;
   }
-  imageTarget_ = file;
-  files[file].clear();
-  image_.clear();
-  imageOpen_ = true;
-  return true;
-}
-
-bool MemoryHost::writeImage(const char* bytes, std::size_t size) {
-  if (!imageOpen_) {
-    return false;
-  }
-  std::size_t accepted = size;
-  if (faults.writeFailsAfter != HostFaults::Never) {
-    const std::size_t written = image_.size();
-    accepted =
-        std::min(size, faults.writeFailsAfter > written ? faults.writeFailsAfter - written : 0);
-  }
-  image_.append(bytes, accepted);
-  if (!temporaryExists_) {
-    files[imageTarget_] = image_;  // written in place: the file changes as it is written
-  }
-  return accepted == size;
-}
-
-bool MemoryHost::closeImage() {
-  const bool wasOpen = imageOpen_;
-  imageOpen_ = false;
-  return wasOpen && !faults.closeFails;
-}
-
-bool MemoryHost::replaceImage() {
-  if (!temporaryExists_ || faults.renameFails) {
-    return false;
-  }
-  files[imageTarget_] = image_;
-  temporaryExists_ = false;
-  return true;
-}
-
-void MemoryHost::discardTemporaryImage() {
-  if (temporaryExists_) {
-    imageOpen_ = temporaryExists_ = false;
-    image_.clear();
-  }
+  files[file] = std::string(bytes);
+  return ImageWriteOutcome::Written;
 }
 
 }  // namespace rezaro

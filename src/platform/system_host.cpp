@@ -196,7 +196,7 @@ SystemHost::~SystemHost() {
 
 #ifdef _WIN32
 
-ConsoleStyle SystemHost::style() {
+TerminalFacts SystemHost::terminalFacts() {
   TerminalFacts facts;
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
@@ -210,7 +210,7 @@ ConsoleStyle SystemHost::style() {
     facts.noColor = std::getenv("NO_COLOR");
     facts.term = std::getenv("TERM");
   }
-  return chooseConsoleStyle(facts);
+  return facts;
 }
 
 // Lets the console take SGR sequences until the run ends.
@@ -282,7 +282,7 @@ std::size_t SystemHost::encodeName(std::string_view& name, char* out, std::size_
 
 #else
 
-ConsoleStyle SystemHost::style() {
+TerminalFacts SystemHost::terminalFacts() {
   TerminalFacts facts;
   facts.terminal = isatty(STDOUT_FILENO) == 1;
   if (facts.terminal) {
@@ -294,7 +294,7 @@ ConsoleStyle SystemHost::style() {
     facts.noColor = std::getenv("NO_COLOR");
     facts.term = std::getenv("TERM");
   }
-  return chooseConsoleStyle(facts);
+  return facts;
 }
 
 void SystemHost::write(const char* bytes, std::size_t size) {
@@ -357,6 +357,29 @@ void SystemHost::closeSource() {
 
 // --- the image
 
+ImageWriteOutcome SystemHost::writeImage(const char* name, std::string_view bytes) {
+  if (namesSource(name)) {
+    return ImageWriteOutcome::NamesSource;
+  }
+  if (imageNameKind(name) == ImageNameKind::RegularOrMissing && createTemporaryImage(name)) {
+    return writeThroughTemporary(bytes);
+  }
+  if (!openImageInPlace(name)) {
+    return ImageWriteOutcome::NotCreated;
+  }
+  const bool written = writeImageBytes(bytes);
+  return closeImage() && written ? ImageWriteOutcome::Written : ImageWriteOutcome::NotWritten;
+}
+
+ImageWriteOutcome SystemHost::writeThroughTemporary(std::string_view bytes) {
+  const bool written = writeImageBytes(bytes);
+  if (closeImage() && written && replaceImage()) {
+    return ImageWriteOutcome::Written;
+  }
+  discardTemporaryImage();
+  return ImageWriteOutcome::NotWritten;
+}
+
 bool SystemHost::namesSource(const char* name) {
   if (!sourceIdentity_.regular) {
     return false;
@@ -373,7 +396,7 @@ bool SystemHost::namesSource(const char* name) {
 #endif
 }
 
-ImageNameKind SystemHost::imageNameKind(const char* name) {
+SystemHost::ImageNameKind SystemHost::imageNameKind(const char* name) {
 #ifdef _WIN32
   const HANDLE handle = openForInspection(name);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -477,8 +500,8 @@ bool SystemHost::openImageInPlace(const char* name) {
   return image_ != nullptr;
 }
 
-bool SystemHost::writeImage(const char* bytes, std::size_t size) {
-  return image_ != nullptr && std::fwrite(bytes, 1, size, image_) == size;
+bool SystemHost::writeImageBytes(std::string_view bytes) {
+  return image_ != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), image_) == bytes.size();
 }
 
 bool SystemHost::closeImage() {

@@ -42,21 +42,29 @@ class SystemHost final : public Host, public ConsoleSink {
   bool rewindSource() override;
   void closeSource() override;
 
-  bool namesSource(const char* name) override;
-  ImageNameKind imageNameKind(const char* name) override;
-  bool createTemporaryImage(const char* name) override;
-  bool openImageInPlace(const char* name) override;
-  bool writeImage(const char* bytes, std::size_t size) override;
-  bool closeImage() override;
-  bool replaceImage() override;
-  void discardTemporaryImage() override;
+  ImageWriteOutcome writeImage(const char* name, std::string_view bytes) override;
 
   ConsoleSink& console() override { return *this; }
-  ConsoleStyle style() override;
+  TerminalFacts terminalFacts() override;
   void write(const char* bytes, std::size_t size) override;
   std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override;
 
  private:
+  // A regular file, or a name that does not exist yet, is replaced whole or
+  // not at all: the image goes to a temporary file beside it, which then
+  // takes its place. Anything else (a device, a FIFO), or a folder where no
+  // temporary file can be made, is written in place.
+  enum class ImageNameKind { RegularOrMissing, Other };
+  bool namesSource(const char* name);
+  ImageNameKind imageNameKind(const char* name);
+  bool createTemporaryImage(const char* name);
+  bool openImageInPlace(const char* name);
+  bool writeImageBytes(std::string_view bytes);
+  bool closeImage();
+  bool replaceImage();
+  void discardTemporaryImage();
+  ImageWriteOutcome writeThroughTemporary(std::string_view bytes);
+
   // Enough for any path the system takes, and the temporary file's suffix.
   static constexpr std::size_t PathCapacity = 4096 + 64;
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/source_stream.h"
 #include "source/byte_classes.h"
+#include "source/source_stream.h"
 #include "source/statement_reader.h"
 
 namespace rezaro {

@@ -5,8 +5,8 @@
 
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/messages.h"
-#include "platform/source_stream.h"
 #include "source/byte_classes.h"
+#include "source/source_stream.h"
 
 namespace rezaro {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "diagnostics/console.h"
 #include "diagnostics/diagnostics.h"
-#include "platform/console.h"
 
 namespace rezaro::testing {
 

@@ -10,7 +10,7 @@ namespace rezaro::testing {
 
 // Runs the assembler in this process on a command line (program name first),
 // all of its I/O through `host`; returns the exit status.
-inline int runInMemory(std::vector<std::string> arguments, MemoryHost& host) {
+inline int runInMemory(std::vector<std::string> arguments, Host& host) {
   return runWords(arguments, host);
 }
 

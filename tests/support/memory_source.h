@@ -4,19 +4,21 @@
 #include <string_view>
 
 #include "platform/memory_host.h"
-#include "platform/source_stream.h"
+#include "source/source_stream.h"
+#include "support/faulty_host.h"
 
 namespace rezaro::testing {
 
 // A source stream over bytes held in memory, opened through the in-memory host.
 struct MemorySource {
-  explicit MemorySource(std::string_view bytes, const HostFaults& faults = {}) {
-    host.files["source.asm"] = std::string(bytes);
-    host.faults = faults;
+  explicit MemorySource(std::string_view bytes, const HostFaults& faults = {})
+      : host(files, faults) {
+    files.files["source.asm"] = std::string(bytes);
     opened = stream.open("source.asm");
   }
 
-  MemoryHost host;
+  MemoryHost files;
+  FaultyHost host;
   SourceStream stream{host};
   bool opened = false;
 };

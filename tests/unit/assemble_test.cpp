@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/source_stream.h"
+#include "source/source_stream.h"
 
 namespace rezaro {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/source_stream.h"
+#include "source/source_stream.h"
 #include "support/memory_source.h"
 
 namespace rezaro {

@@ -1,13 +1,14 @@
-// Every file fault that a run can meet, injected through the in-memory host:
-// the exact console text, the exit status and what becomes of the image file.
+// Every file fault that a run can meet, injected around the in-memory host: the
+// exact console text, the exit status and what becomes of the image file.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/memory_host.h"
-#include "platform/source_stream.h"
+#include "source/source_stream.h"
 #include "support/console_texts.h"
+#include "support/faulty_host.h"
 #include "support/memory_run.h"
 #include "support/shift_jis.h"
 
@@ -20,6 +21,8 @@ const std::string OldImage = "an earlier image\r\n";
 const std::string NotOpened = "エラー：ソースファイル prog.asm をオープンできませんでした.\n\n";
 const std::string NotRead = "\nエラー：ソースファイル prog.asm を読み込めませんでした.\n\n";
 const std::string NotWritten = "\nエラー：出力先ファイル prog.zir に書き込めませんでした．\n\n";
+const std::string NotCreated =
+    "\nエラー：出力先ファイル prog.zir を作成またはオープンできませんでした．\n\n";
 
 // The listing entries of slots `first` to 15 behind the end of the source.
 std::string nopEntries(int first) {
@@ -55,7 +58,7 @@ const std::string InbInSecondChunk = "INA\n" + std::string(Chunk, ' ') + "INB\n"
 struct FaultCase {
   const char* name;
   std::string source;
-  HostFaults faults;
+  testing::HostFaults faults;
   std::string console;  // between the banner and the usage text, or to the end
   int status;
   std::string image;  // prog.zir afterwards
@@ -97,42 +100,18 @@ std::vector<FaultCase> faultCases() {
        Header + nopEntries(0) + NotRead,
        255,
        OldImage},
-      {"first write fails",
+      {"image not written",
        SmallSource,
-       {.writeFailsAfter = 0},
+       {.writeOutcome = ImageWriteOutcome::NotWritten},
        InaInbThenNops + NotWritten,
        255,
        OldImage},
-      {"write fails midway",
+      {"image not created",
        SmallSource,
-       {.writeFailsAfter = 200},
-       InaInbThenNops + NotWritten,
+       {.writeOutcome = ImageWriteOutcome::NotCreated},
+       InaInbThenNops + NotCreated,
        255,
        OldImage},
-      {"last byte not written",
-       SmallSource,
-       {.writeFailsAfter = 412},
-       InaInbThenNops + NotWritten,
-       255,
-       OldImage},
-      {"close fails",
-       SmallSource,
-       {.closeFails = true},
-       InaInbThenNops + NotWritten,
-       255,
-       OldImage},
-      {"rename fails",
-       SmallSource,
-       {.renameFails = true},
-       InaInbThenNops + NotWritten,
-       255,
-       OldImage},
-      {"no temporary file: written in place",
-       SmallSource,
-       {.temporaryFails = true},
-       InaInbThenNops + success,
-       0,
-       inaInbImage()},
   };
 }
 
@@ -141,8 +120,8 @@ TEST(HostFaults, EachFileFaultHasItsMessageStatusAndImage) {
     MemoryHost host;
     host.files["prog.asm"] = c.source;
     host.files["prog.zir"] = OldImage;
-    host.faults = c.faults;
-    EXPECT_EQ(testing::runInMemory({"rezaro", "prog.asm"}, host), c.status) << c.name;
+    testing::FaultyHost faulty(host, c.faults);
+    EXPECT_EQ(testing::runInMemory({"rezaro", "prog.asm"}, faulty), c.status) << c.name;
     const std::string usage = c.status == 255 ? testing::Usage : "";
     EXPECT_EQ(host.consoleBytes, testing::consoleBytes(testing::Banner + c.console + usage))
         << c.name;

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "image/completion.h"
-#include "image/image_text.h"
+#include "driver/completion.h"
+#include "image/image_format.h"
 #include "platform/system_host.h"
-#include "source/directive_line.h"
 #include "support/captured_console.h"
 #include "support/crlf.h"
 #include "support/shift_jis.h"
@@ -14,36 +13,27 @@
 namespace rezaro {
 namespace {
 
-std::string bitLines(int code) {
-  ImageText image;
-  appendCodeBits(image, code);
-  return std::string(image.view());
+// The image of a program whose slot 0 holds `firstCode` and the rest 0.
+ProgramImage programWith(int firstCode, DirectiveSettings settings = {}) {
+  ProgramImage program;
+  program.codes[0] = static_cast<std::uint8_t>(firstCode);
+  program.settings = settings;
+  return program;
 }
 
-TEST(AppendCodeBits, WritesEightLinesLeastSignificantBitFirst) {
-  EXPECT_EQ(bitLines(0x31), "1\n0\n0\n0\n1\n1\n0\n0\n");
-  EXPECT_EQ(bitLines(0x80), "0\n0\n0\n0\n0\n0\n0\n1\n");
-  EXPECT_EQ(bitLines(0xFF), "1\n1\n1\n1\n1\n1\n1\n1\n");
-  EXPECT_EQ(bitLines(0), "0\n0\n0\n0\n0\n0\n0\n0\n");
+// The first eight lines of the image file: slot 0's bits.
+std::string slotZeroLines(int code) {
+  return std::string(formatImage(programWith(code)).view().substr(0, 8 * 3));
 }
 
-// The buffer holds a whole image and no more; more would be a fault that must
-// not reach the file as a cut image.
-TEST(ImageText, HoldsTheWholeImageAndStopsTheProcessBeyondIt) {
-  ImageText image;
-  image.append(std::string(281, '0'));
-  EXPECT_EQ(image.view(), std::string(281, '0'));
-  EXPECT_DEATH(image.append("\n"), "");
-}
-
-// The image of sixteen code bytes, as the pass leaves it.
-ImageText passImage(int firstCode) {
-  ImageText image;
-  appendCodeBits(image, firstCode);
-  for (int slot = 1; slot < 16; ++slot) {
-    appendCodeBits(image, 0);
-  }
-  return image;
+TEST(FormatImage, WritesEachCodeAsEightLinesLeastSignificantBitFirst) {
+  EXPECT_EQ(slotZeroLines(0x31), testing::withCrLf("1\n0\n0\n0\n1\n1\n0\n0\n"));
+  EXPECT_EQ(slotZeroLines(0x80), testing::withCrLf("0\n0\n0\n0\n0\n0\n0\n1\n"));
+  EXPECT_EQ(slotZeroLines(0xFF), testing::withCrLf("1\n1\n1\n1\n1\n1\n1\n1\n"));
+  EXPECT_EQ(slotZeroLines(0), testing::withCrLf("0\n0\n0\n0\n0\n0\n0\n0\n"));
+  ProgramImage program;
+  program.codes[15] = 0x01;
+  EXPECT_EQ(formatImage(program).view().substr(15 * 8 * 3, 6), "1\r\n0\r\n") << "slot 15";
 }
 
 struct SettingsCase {
@@ -62,14 +52,18 @@ TEST(CompleteAssembly, WritesThe413ByteImageWithClockAndBeepLines) {
     testing::TempFolder folder;
     testing::CapturedDiagnostics captured;
     SystemHost host;
-    ImageText image = passImage(0x31);
     const std::string output = (folder / "prog.zir").string();
-    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.diagnostics, c.settings, image), 0);
+    EXPECT_EQ(
+        completeAssembly(output.c_str(), host, captured.diagnostics, programWith(0x31, c.settings)),
+        0);
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes("\nアセンブル成功\n"));
     const std::string file = folder.read("prog.zir");
     EXPECT_EQ(file.size(), 413U);
-    EXPECT_EQ(file, testing::withCrLf(std::string(passImage(0x31).view()) + c.tail));
-    EXPECT_EQ(image.length, 281U);
+    std::string bitLines = "1\n0\n0\n0\n1\n1\n0\n0\n";
+    for (int line = 8; line < 128; ++line) {
+      bitLines += "0\n";
+    }
+    EXPECT_EQ(file, testing::withCrLf(bitLines + c.tail));
   }
 }
 
@@ -94,12 +88,10 @@ TEST(CompleteAssembly, PrintsTheSummaryAndWritesOnlyWithoutErrors) {
     testing::CapturedDiagnostics captured;
     SystemHost host;
     captured.diagnostics.counts = c.counts;
-    ImageText image = passImage(0);
     const std::string output = (folder / "prog.zir").string();
-    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.diagnostics, {}, image), 0);
+    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.diagnostics, programWith(0)), 0);
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes(c.summary));
     EXPECT_EQ(folder.read("prog.zir").size(), c.written ? 413U : 16U) << c.summary;
-    EXPECT_EQ(image.length, c.written ? 281U : 256U);
   }
 }
 
@@ -120,8 +112,7 @@ TEST(CompleteAssembly, ReportsAnImageFileThatCannotBeCreatedOrWritten) {
     testing::CapturedDiagnostics captured;
     SystemHost host;
     captured.diagnostics.counts.warningCount = 2;
-    ImageText image = passImage(0);
-    EXPECT_EQ(completeAssembly(c.output.c_str(), host, captured.diagnostics, {}, image), 1);
+    EXPECT_EQ(completeAssembly(c.output.c_str(), host, captured.diagnostics, programWith(0)), 1);
     // Neither the success text nor the warning count follows.
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes("\n" + c.message));
   }

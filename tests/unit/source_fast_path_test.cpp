@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
-#include "platform/source_stream.h"
 #include "platform/system_host.h"
+#include "source/source_stream.h"
 #include "source/statement_reader.h"
 #include "support/captured_console.h"
 #include "support/memory_source.h"

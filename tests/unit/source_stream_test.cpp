@@ -1,4 +1,4 @@
-#include "platform/source_stream.h"
+#include "source/source_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,7 @@ TEST(SourceStream, RewindBehindTheFirstChunkReadsAgainOrFails) {
   testing::MemorySource failing(big, {.readFailsAfter = SourceStream::BufferSize + 10});
   EXPECT_EQ(drain(failing.stream).size(), SourceStream::BufferSize + 10);
   EXPECT_TRUE(failing.stream.readFailed());
-  failing.host.faults.readFailsAfter = HostFaults::Never;
+  failing.host.faults.readFailsAfter = testing::HostFaults::Never;
   failing.stream.rewind();
   EXPECT_FALSE(failing.stream.readFailed());
   EXPECT_EQ(drain(failing.stream), big);

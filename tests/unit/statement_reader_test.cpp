@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/source_stream.h"
 #include "source/byte_classes.h"
+#include "source/source_stream.h"
 #include "support/captured_console.h"
 #include "support/memory_source.h"
 #include "support/shift_jis.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/console.h"
+#include "diagnostics/console_style.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/messages.h"
-#include "platform/console.h"
-#include "platform/console_style.h"
 #include "support/shift_jis.h"
 
 namespace rezaro {
@@ -38,12 +38,11 @@ TEST(ConsoleStyle, ChoosesFromTerminalCharacterSetAndEnvironment) {
   }
 }
 
-// A sink with a given style that records each write, and marks the names it
-// is given, as a host that keeps names in another form would convert them.
+// A sink for a console of a given style that records each write, and marks
+// the names it is given, as a host that keeps names in another form would.
 class StyledSink final : public ConsoleSink {
  public:
-  explicit StyledSink(ConsoleStyle style) : style_(style) {}
-  ConsoleStyle style() override { return style_; }
+  explicit StyledSink(ConsoleStyle given) : style(given) {}
   void write(const char* bytes, std::size_t size) override { writes.emplace_back(bytes, size); }
   std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override {
     const std::size_t size = ConsoleSink::encodeName(name, out + 1, room - 2);
@@ -59,9 +58,7 @@ class StyledSink final : public ConsoleSink {
     return all;
   }
   std::vector<std::string> writes;
-
- private:
-  ConsoleStyle style_;
+  ConsoleStyle style;
 };
 
 // Prints one of each kind of text: an error and a warning in a listing entry,
@@ -82,7 +79,7 @@ void printEveryKind(Console& console) {
 TEST(TerminalConsole, ColoursEachKindInsideItsLineAndKeepsTheLayout) {
   StyledSink sink({true, true, false});
   {
-    Console console(sink);
+    Console console(sink, sink.style);
     printEveryKind(console);
   }
   EXPECT_EQ(sink.joined(),
@@ -99,7 +96,7 @@ TEST(TerminalConsole, WithoutColourIsTheTextAloneAndRedirectedIsShiftJis) {
   StyledSink readable({true, false, true});
   StyledSink redirected({});
   for (StyledSink* sink : {&readable, &redirected}) {
-    Console console(*sink);
+    Console console(*sink, sink->style);
     printEveryKind(console);
   }
   const std::string text =

@@ -1,4 +1,4 @@
-#include "platform/source_stream.h"
+#include "source/source_stream.h"
 
 namespace rezaro {
 

@@ -1,8 +1,8 @@
-#include "platform/console.h"
+#include "diagnostics/console.h"
 
 #include <cstdio>
 
-#include "platform/line_ends.h"
+#include "diagnostics/line_ends.h"
 
 namespace rezaro {
 

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/console_style.h"
+#include "diagnostics/console_style.h"
+#include "diagnostics/console_text.h"
 #include "platform/host.h"
 
 namespace rezaro {
@@ -15,7 +16,8 @@ namespace rezaro {
 // out at every print on a terminal.
 class Console {
  public:
-  explicit Console(ConsoleSink& sink) : sink_(sink), style_(sink.style()) {}
+  explicit Console(ConsoleSink& sink) : Console(sink, chooseConsoleStyle(sink.terminalFacts())) {}
+  Console(ConsoleSink& sink, ConsoleStyle style) : sink_(sink), style_(style) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console() { flush(); }

@@ -1,4 +1,4 @@
-#include "platform/console_style.h"
+#include "diagnostics/console_style.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/line_ends.h"
+#include "diagnostics/line_ends.h"
 
 namespace rezaro {
 
