@@ -5,11 +5,21 @@
 set(CMAKE_INSTALL_DOCDIR share/doc/rezaro CACHE PATH "Documentation root (share/doc/rezaro)")
 include(GNUInstallDirs)
 
-install(FILES man/rezaro.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES man/ja/rezaro.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
-install(FILES README.md packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The man pages name the folder the documents are installed in, so they are
+# written at install time, when the prefix is known.
+install(CODE "
+  include(\"${PROJECT_SOURCE_DIR}/cmake/man_pages.cmake\")
+  rezaro_install_man_pages(\"${PROJECT_SOURCE_DIR}\" \"${PROJECT_BINARY_DIR}/man\"
+                           \"${CMAKE_INSTALL_MANDIR}\" \"${CMAKE_INSTALL_DOCDIR}\")")
+# The READMEs link to each other and to the examples, so they stay side by side.
+install(FILES README.md README.ja.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   FILES_MATCHING PATTERN "*.asm" PATTERN "*.zir")
+# bash-completion loads a command's completion from the file named after it.
+foreach(command IN ITEMS rezaro rezaro-run)
+  install(FILES packaging/bash-completion/rezaro
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${command})
+endforeach()
 
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME rezaro)
@@ -38,13 +48,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Compresses the man pages and adds the changelog and lintian's overrides in
-# the staged tree.
+# Writes the man pages for each package's prefix, and gives the .deb its
+# Debian files (see the script).
 # lintian: its one error, statically-linked-binary, is overridden in
 # packaging/debian/lintian-overrides, since the static link is deliberate. No
 # warning is left; the note binary-has-unneeded-section (.comment, the
 # compiler's version string that strip keeps) is harmless.
-set(CPACK_REZARO_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_staging.cmake)
+set(CPACK_REZARO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_REZARO_MANDIR ${CMAKE_INSTALL_MANDIR})
+set(CPACK_REZARO_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_staging.cmake)
 
 include(CPack)
