@@ -52,4 +52,14 @@ inline std::string imageFileBytes(const ProgramImage& image, std::string_view li
   return bytes;
 }
 
+// Whether rezaro warns about the statement that gives `code`: a register
+// operand where none is regular (JNC B, JMP B), or digits behind an
+// instruction that takes none.
+inline bool drawsWarning(std::uint8_t code) {
+  const int opcode = code >> 4;
+  const bool takesNoDigits =
+      opcode == 1 || opcode == 2 || opcode == 4 || opcode == 6 || opcode == 9;
+  return opcode == 12 || opcode == 13 || (takesNoDigits && (code & 0xF) != 0);
+}
+
 }  // namespace rezaro::testing
