@@ -2,11 +2,67 @@
 
 namespace rezaro {
 
-std::string_view TextPrinter::form(const RunnerText& text) const {
-  if (language_ == UserLanguage::English) {
-    return text.english;
+namespace texts = runner_texts;
+
+std::string_view formOf(const RunnerText& text, TextForm form) {
+  switch (form) {
+    case TextForm::English:
+      return text.english;
+    case TextForm::ShiftJis:
+      return text.shiftJis;
+    case TextForm::Japanese:
+      break;
   }
-  return readable_ ? text.japanese : text.shiftJis;
+  return text.japanese;
+}
+
+std::string fillText(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string filled;
+  for (const std::string_view value : values) {
+    const std::size_t placeholder = text.find("%s");
+    if (placeholder == std::string_view::npos) {
+      break;
+    }
+    filled.append(text.substr(0, placeholder)).append(value);
+    text.remove_prefix(placeholder + 2);
+  }
+  return filled.append(text);
+}
+
+namespace {
+
+const RunnerText& imageProblemText(ImageProblem problem) {
+  switch (problem) {
+    case ImageProblem::TooLong:
+      return texts::imageTooLong;
+    case ImageProblem::BitExpected:
+      return texts::imageBit;
+    case ImageProblem::ClockLineExpected:
+      return texts::imageClockLine;
+    case ImageProblem::SecondClock:
+      return texts::imageSecondClock;
+    case ImageProblem::NoClock:
+      return texts::imageNoClock;
+    case ImageProblem::BeepExpected:
+      return texts::imageBeep;
+    case ImageProblem::LineEndMissing:
+      return texts::imageLineEnd;
+    case ImageProblem::LineMissing:
+      return texts::imageLineMissing;
+    case ImageProblem::ExtraLine:
+      break;
+  }
+  return texts::imageExtraLine;
+}
+
+}  // namespace
+
+std::string describeImageError(const ImageError& error, TextForm form) {
+  // Line 8 s + b + 1 holds bit b of slot s; other texts take the line alone.
+  const std::string line = std::to_string(error.line);
+  const std::string slot = std::to_string((error.line - 1) / 8);
+  const std::string bit = std::to_string((error.line - 1) % 8);
+  return fillText(formOf(imageProblemText(error.problem), form), {line, slot, bit});
 }
 
 void TextPrinter::print(const RunnerText& text, std::initializer_list<TextFill> fills) {

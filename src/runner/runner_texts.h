@@ -1,9 +1,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
-#include "platform/user_language.h"
+#include "image/image_reader.h"
 #include "runner/output_buffer.h"
 
 namespace rezaro {
@@ -24,6 +25,19 @@ namespace runner_texts {
 
 }  // namespace runner_texts
 
+// Which of a text's forms is wanted.
+enum class TextForm { English, ShiftJis, Japanese };
+
+[[nodiscard]] std::string_view formOf(const RunnerText& text, TextForm form);
+
+// `text` with its "%s" replaced by `values` in order.
+[[nodiscard]] std::string fillText(std::string_view text,
+                                   std::initializer_list<std::string_view> values);
+
+// What an image file should hold where `error` found it wrong, as the message
+// says it behind the file's name: "line 5: expected 0 or 1 (slot 0, bit 4)".
+[[nodiscard]] std::string describeImageError(const ImageError& error, TextForm form);
+
 // What fills one "%s" of a text: a name from the command line goes out in the
 // form the console shows names in; anything else as it is.
 struct TextFill {
@@ -31,16 +45,13 @@ struct TextFill {
   bool isName = false;
 };
 
-// Prints texts into one output in the user's language, in the form its console
-// shows them (Shift_JIS bytes, or UTF-8 on a UTF-8 terminal), every line feed
-// as CR LF.
+// Prints texts into one output in one form, every line feed as CR LF.
 class TextPrinter {
  public:
-  TextPrinter(OutputBuffer& output, UserLanguage language, bool readable)
-      : output_(output), language_(language), readable_(readable) {}
+  TextPrinter(OutputBuffer& output, TextForm form) : output_(output), form_(form) {}
 
   // The text in the form this printer prints it, to fill another text with.
-  [[nodiscard]] std::string_view form(const RunnerText& text) const;
+  [[nodiscard]] std::string_view form(const RunnerText& text) const { return formOf(text, form_); }
   // Prints `text` with its "%s" filled by `fills` in order.
   void print(const RunnerText& text, std::initializer_list<TextFill> fills = {});
 
@@ -48,8 +59,7 @@ class TextPrinter {
   void printName(std::string_view name);
 
   OutputBuffer& output_;
-  UserLanguage language_;
-  bool readable_;
+  TextForm form_;
 };
 
 }  // namespace rezaro

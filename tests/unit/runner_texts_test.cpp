@@ -59,33 +59,64 @@ class BracketingSink final : public ConsoleSink {
 
 TEST(RunnerTexts, PrinterChoosesTheFormAndFillsNamesThroughTheSink) {
   const struct {
-    UserLanguage language;
-    bool readable;
+    TextForm form;
     std::string expected;
   } cases[] = {
-      {UserLanguage::English, false, "rezaro-run: [a][.][z] cannot be opened\r\n"},
-      {UserLanguage::English, true, "rezaro-run: [a][.][z] cannot be opened\r\n"},
-      {UserLanguage::Japanese, true, "rezaro-run: [a][.][z] を開けません\r\n"},
-      {UserLanguage::Japanese, false,
-       testing::consoleBytes("rezaro-run: [a][.][z] を開けません\n")},
+      {TextForm::English, "rezaro-run: [a][.][z] cannot be opened\r\n"},
+      {TextForm::Japanese, "rezaro-run: [a][.][z] を開けません\r\n"},
+      {TextForm::ShiftJis, testing::consoleBytes("rezaro-run: [a][.][z] を開けません\n")},
   };
   for (const auto& c : cases) {
     BracketingSink sink;
     {
       OutputBuffer output(sink, false);
-      TextPrinter(output, c.language, c.readable)
-          .print(runner_texts::fileNotOpened, {{"a.z", true}});
+      TextPrinter(output, c.form).print(runner_texts::fileNotOpened, {{"a.z", true}});
     }
     EXPECT_EQ(sink.bytes_, c.expected);
   }
   BracketingSink sink;
   {
     OutputBuffer output(sink, false);
-    TextPrinter printer(output, UserLanguage::English, false);
+    TextPrinter printer(output, TextForm::English);
     printer.print(runner_texts::badValue,
                   {{"--show", true}, {"x", true}, {printer.form(runner_texts::showForm)}});
   }
   EXPECT_EQ(sink.bytes_, "rezaro-run: [-][-][s][h][o][w] \"[x]\": expected all or final\r\n");
+}
+
+// Each problem says what belonged where the image went wrong; a bit line also
+// names the slot and the bit it holds.
+TEST(RunnerTexts, ImageErrorsSayWhatTheLineShouldHold) {
+  const struct {
+    ImageError error;
+    const char* english;
+  } cases[] = {
+      {{ImageProblem::TooLong, 0},
+       "not an image file: longer than 4096 bytes (an image file has 132 lines)"},
+      {{ImageProblem::BitExpected, 1}, "line 1: expected 0 or 1 (slot 0, bit 0)"},
+      {{ImageProblem::BitExpected, 128}, "line 128: expected 0 or 1 (slot 15, bit 7)"},
+      {{ImageProblem::BitExpected, 21}, "line 21: expected 0 or 1 (slot 2, bit 4)"},
+      {{ImageProblem::ClockLineExpected, 130},
+       "line 130: expected #TRUE# or #FALSE# (a clock line)"},
+      {{ImageProblem::SecondClock, 131},
+       "line 131: expected #FALSE#, since an earlier clock line is #TRUE#"},
+      {{ImageProblem::NoClock, 131},
+       "line 131: expected #TRUE#, since one of lines 129 to 131 must be #TRUE#"},
+      {{ImageProblem::BeepExpected, 132}, "line 132: expected 0 or 1 (the beep line)"},
+      {{ImageProblem::LineEndMissing, 132}, "line 132: expected a line end (LF or CR LF)"},
+      {{ImageProblem::LineMissing, 40},
+       "line 40: expected, but the file ends before it (an image file has 132 lines)"},
+      {{ImageProblem::ExtraLine, 133},
+       "line 133: expected the end of the file (an image file has 132 lines)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(describeImageError(c.error, TextForm::English), c.english);
+  }
+  const ImageError bit{ImageProblem::BitExpected, 21};
+  EXPECT_EQ(describeImageError(bit, TextForm::Japanese),
+            "21 行目: 0 か 1 が必要です (スロット 2 のビット 4)");
+  EXPECT_EQ(describeImageError(bit, TextForm::ShiftJis),
+            testing::toShiftJis(describeImageError(bit, TextForm::Japanese)));
 }
 
 }  // namespace
