@@ -16,17 +16,32 @@ std::string_view formOf(const RunnerText& text, TextForm form) {
   return text.japanese;
 }
 
-std::string fillText(std::string_view text, std::initializer_list<std::string_view> values) {
-  std::string filled;
-  for (const std::string_view value : values) {
+namespace {
+
+// Hands `piece` the text around the first `count` "%s" and `fill` the index
+// of each "%s" in turn.
+template <typename Piece, typename Fill>
+void walkPlaceholders(std::string_view text, std::size_t count, Piece piece, Fill fill) {
+  for (std::size_t index = 0; index < count; ++index) {
     const std::size_t placeholder = text.find("%s");
     if (placeholder == std::string_view::npos) {
       break;
     }
-    filled.append(text.substr(0, placeholder)).append(value);
+    piece(text.substr(0, placeholder));
+    fill(index);
     text.remove_prefix(placeholder + 2);
   }
-  return filled.append(text);
+  piece(text);
+}
+
+}  // namespace
+
+std::string fillText(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string filled;
+  walkPlaceholders(
+      text, values.size(), [&](std::string_view piece) { filled.append(piece); },
+      [&](std::size_t index) { filled.append(values.begin()[index]); });
+  return filled;
 }
 
 namespace {
@@ -66,21 +81,16 @@ std::string describeImageError(const ImageError& error, TextForm form) {
 }
 
 void TextPrinter::print(const RunnerText& text, std::initializer_list<TextFill> fills) {
-  std::string_view rest = form(text);
-  for (const TextFill& fill : fills) {
-    const std::size_t placeholder = rest.find("%s");
-    if (placeholder == std::string_view::npos) {
-      break;
-    }
-    output_.appendText(rest.substr(0, placeholder));
-    if (fill.isName) {
-      printName(fill.text);
-    } else {
-      output_.appendText(fill.text);
-    }
-    rest.remove_prefix(placeholder + 2);
-  }
-  output_.appendText(rest);
+  walkPlaceholders(
+      form(text), fills.size(), [&](std::string_view piece) { output_.appendText(piece); },
+      [&](std::size_t index) {
+        const TextFill& fill = fills.begin()[index];
+        if (fill.isName) {
+          printName(fill.text);
+        } else {
+          output_.appendText(fill.text);
+        }
+      });
 }
 
 void TextPrinter::printName(std::string_view name) {
