@@ -27,13 +27,14 @@ after(async () => {
 });
 
 // A page of its own, downloading into a folder of its own; what earlier pages
-// autosaved is forgotten unless `keepStorage`.
-async function openPage(url = pageUrl, { keepStorage = false } = {}) {
-  const page = await browser.newPage();
+// autosaved is forgotten unless `keepStorage`. `context`: a browser context
+// (storage of its own) to open the page in.
+async function openPage(url = pageUrl, { keepStorage = false, context = browser, width = 1280 } = {}) {
+  const page = await context.newPage();
   if (!keepStorage) {
     await page.evaluateOnNewDocument(() => localStorage.clear());
   }
-  await page.setViewport({ width: 1280, height: 1000 });
+  await page.setViewport({ width, height: 1000 });
   page.on('console', (message) => {
     if (['error', 'warn'].includes(message.type())) {
       problems.push(`${message.type()}: ${message.text()}`);
@@ -84,6 +85,11 @@ async function download(page, selector) {
   return { name: names[0], bytes: readFileSync(join(page.downloads, names[0])) };
 }
 
+async function chooseExample(page, index) {
+  await page.click('#examples summary');
+  await page.click(`#example-list [data-example="${index}"]`);
+}
+
 // Replaces the editor's text by typing it, then assembles with Ctrl+Enter.
 async function typeSource(page, text) {
   await page.click('#source');
@@ -97,6 +103,9 @@ async function typeSource(page, text) {
   await page.keyboard.up('Control');
 }
 
+// Each line number's mark: 'error', 'warning' or ''.
+const gutterKinds = (page) => page.$$eval('#gutter .rows > div', (lines) =>
+  lines.map((line) => ['error', 'warning'].find((kind) => line.classList.contains(kind)) || ''));
 const listingText = (page) => page.$eval('#listing', (element) => element.textContent);
 const statusText = (page) => page.$eval('#status', (element) => element.textContent);
 const downloadDisabled = (page) => page.$eval('#download', (element) => element.disabled);
@@ -129,12 +138,12 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
 
   test('each example: the listing and the image file are the program\'s', async () => {
     const page = await openPage();
-    const names = await page.$$eval('#example option', (options) =>
-      options.filter((option) => option.value !== '').map((option) => option.textContent));
+    const names = await page.$$eval('#example-list button', (buttons) =>
+      buttons.map((button) => button.textContent));
     const files = readdirSync(examplesDir).filter((name) => name.endsWith('.asm')).sort();
     assert.deepEqual(names, files);
     for (const [index, name] of names.entries()) {
-      await page.select('#example', String(index));
+      await chooseExample(page, index);
       assert.equal(await page.$eval('#filename', (element) => element.value), name);
       const file = await assertMatchesProgram(page, readFileSync(join(examplesDir, name)), name);
       assert.equal(file.name, name.replace(/\.asm$/, '.zir'));
@@ -146,18 +155,17 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
   test('an error typed in: marked on its line, no download; fixed: the download is back', async () => {
     const page = await openPage();
     await typeSource(page, 'MOVA 0001\n; a comment\n\nFOO 0011\nOUT 0001\nJNCB\n');
-    const marks = await page.$$eval('#gutter > div', (lines) =>
-      lines.map((line) => [line.className, line.title]));
-    assert.deepEqual(marks.map(([kind]) => kind), ['', '', '', 'error', '', 'warning', '']);
-    assert.match(marks[3][1], /^エラー：/);
-    assert.match(marks[5][1], /^警告：/);
+    assert.deepEqual(await gutterKinds(page), ['', '', '', 'error', '', 'warning', '']);
+    const titles = await page.$$eval('#gutter .rows > div', (lines) => lines.map((line) => line.title));
+    assert.match(titles[3], /^エラー：/);
+    assert.match(titles[5], /^警告：/);
     const problems = await page.$$eval('#problems li', (items) => items.map((item) => item.className));
     assert.deepEqual(problems, ['error', 'warning']);
     assert.equal(await downloadDisabled(page), true);
     assert.match(await statusText(page), /1個のエラー（1個の警告）/);
     await assertMatchesProgram(page, Buffer.from('MOVA 0001\r\n; a comment\r\n\r\nFOO 0011\r\nOUT 0001\r\nJNCB\r\n'), 'prog.asm');
 
-    // Fixed by typing, assembled without Ctrl+Enter once typing pauses.
+    // Fixed by typing, assembled without Ctrl+Enter.
     await page.click('#source');
     await page.keyboard.down('Control');
     await page.keyboard.press('Home');
@@ -171,8 +179,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.keyboard.press('Delete');
     await page.keyboard.type('OUT');
     await page.waitForFunction(() => !document.getElementById('download').disabled, { timeout: 3000 });
-    const gutter = await page.$$eval('#gutter > div', (lines) => lines.map((line) => line.className));
-    assert.deepEqual(gutter, ['', '', '', '', '', 'warning', '']);
+    assert.deepEqual(await gutterKinds(page), ['', '', '', '', '', 'warning', '']);
     await assertMatchesProgram(page, Buffer.from('MOVA 0001\r\n; a comment\r\n\r\nOUT 0011\r\nOUT 0001\r\nJNCB\r\n'), 'prog.asm');
     await page.close();
   });
@@ -198,7 +205,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     assert.deepEqual((await download(page, '#save')).bytes, bytes);
 
     // The same file dropped on a page that shows another program.
-    await page.select('#example', '0');
+    await chooseExample(page, 0);
     await page.evaluate((content) => {
       const transfer = new DataTransfer();
       transfer.items.add(new File([new Uint8Array(content)], 'dropped.asm'));
@@ -211,23 +218,25 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
-  test('typed text is saved and assembled as Shift_JIS with CR LF; characters it lacks are marked', async () => {
-    const page = await openPage();
+  test('typed text is saved and assembled as Shift_JIS in the document\'s line ends; characters it lacks are marked', async () => {
+    const page = await openPage();  // the first example, whose lines end in LF
     await typeSource(page, '; ソース ☃\nMOVA あ0001\n');
-    assert.equal(await page.$eval('#backdrop mark', (element) => element.textContent), '☃');
+    assert.equal(await page.$eval('#backdrop mark.unencodable', (element) => element.textContent), '☃');
     assert.equal(await page.$eval('#unencodable', (element) => element.hidden), false);
-    const expected = Buffer.concat([sjis('; ソース ?\r\nMOVA あ0001\r\n')]);
+    const expected = Buffer.concat([sjis('; ソース ?\nMOVA あ0001\n')]);
     assert.deepEqual((await download(page, '#save')).bytes, expected);
     // Japanese in a statement draws the program's error, on the right line.
     await assertMatchesProgram(page, expected, 'prog.asm');
-    const marks = await page.$$eval('#gutter > div', (lines) => lines.map((line) => line.className));
-    assert.deepEqual(marks, ['', 'error', '']);
+    assert.deepEqual(await gutterKinds(page), ['', 'error', '']);
     await page.close();
   });
 
   test('a share link reopens the same program; the text stays autosaved', async () => {
     const page = await openPage();
-    await page.$eval('#filename', (element) => { element.value = 'テスト.asm'; });
+    await page.$eval('#filename', (element) => {
+      element.value = 'テスト.asm';
+      element.dispatchEvent(new Event('input'));
+    });
     await typeSource(page, ';@BEEP=0\nMOVB 1010 ; ビープなし\nOUTB\n');
     await page.click('#share');
     const link = await page.$eval('#share-link', (element) => element.value);
@@ -302,7 +311,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
 
   test('looks right: a screenshot with an error and a warning', async () => {
     const page = await openPage();
-    await page.select('#example', '0');
+    await chooseExample(page, 0);
     await typeSource(page, [
       '; 練習: B レジスタで数える',
       '        mov  b, 0000    ; 0 から',
@@ -313,7 +322,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       '        mova 2          ; 即値が足りない: エラー',
       '',
     ].join('\n'));
-    await page.hover('#gutter > div.error');
+    await page.hover('#gutter .rows > div.error');
     await page.screenshot({ path: join(webDir, 'rezaro-page.png'), fullPage: true });
     assert.ok(existsSync(join(webDir, 'rezaro-page.png')));
     await page.close();
