@@ -10,8 +10,11 @@ const documents = (() => {
   const TabKey = 'rezaro.tab-document';
   const documentKey = (id) => `rezaro.document.${id}`;
   const KeptDocuments = 30;   // the recent list keeps at least 10; older ones are dropped
-  const LoneCarriageReturn = '\u240d';  // shown for a CR that ends no line: the assembler drops it
-  const EndOfInput = '\u241a';          // shown for Ctrl-Z: the assembler reads nothing after it
+  const SavedAtOnce = 64 * 1024;  // bytes: larger documents are saved when the browser is idle
+  // Marks that stand for bytes a textarea cannot show; neither is in Shift_JIS,
+  // so neither can stand for itself, and common fonts draw both.
+  const LoneCarriageReturn = '\u21b5';  // ↵, a CR that ends no line: the assembler drops it
+  const EndOfInput = '\u220e';          // ∎, Ctrl-Z: the assembler reads nothing after it
   const ByteOrderMark = [0xef, 0xbb, 0xbf];
 
   const utf8Decoder = new TextDecoder('utf-8');
@@ -122,7 +125,7 @@ const documents = (() => {
   }
 
   function sourceText(shown) {
-    return shown.replace(/\u240d/g, '\r').replace(/\u241a/g, '\x1a');
+    return shown.replaceAll(LoneCarriageReturn, '\r').replaceAll(EndOfInput, '\x1a');
   }
 
   // `text` (lines joined by \n) in the document's encoding and line ends:
@@ -246,12 +249,13 @@ const documents = (() => {
       if (at < 0) {
         return null;
       }
-      const before = this.text.lastIndexOf('\n', at);
       let line = 0;
-      for (let index = before; index >= 0; index = this.text.lastIndexOf('\n', index - 1)) {
+      let lineStart = 0;
+      for (let index = this.text.indexOf('\n'); index >= 0 && index < at; index = this.text.indexOf('\n', index + 1)) {
         ++line;
+        lineStart = index + 1;
       }
-      return { line, column: at - before - 1 };
+      return { line, column: at - lineStart };
     }
 
     hasLoneCarriageReturn() {
@@ -280,7 +284,9 @@ const documents = (() => {
   const emit = (what, ...args) => listeners[what].forEach((listener) => listener(...args));
   let current = null;
   let saveFailed = false;
-  const replaced = [];  // documents this tab replaced, newest last, for undo
+  let pendingSave = 0;
+  const back = [];     // documents this tab replaced, newest last, for undo
+  const forward = [];  // and those undone, for redo
 
   function readIndex() {
     try {
@@ -337,8 +343,24 @@ const documents = (() => {
     }
   }
 
-  // Saves the current document: on every change, and when the page is hidden.
+  // Saves the current document on every change: at once when it is small; a
+  // large one (whose saving takes longer than a keystroke should) when the
+  // browser is next idle, or when the page is hidden, whichever comes first.
   function save() {
+    if (current.bytes.length <= SavedAtOnce) {
+      return saveNow();
+    }
+    if (pendingSave === 0) {
+      pendingSave = requestIdleCallback(saveNow, { timeout: 1000 });
+    }
+    return true;
+  }
+
+  function saveNow() {
+    if (pendingSave !== 0) {
+      cancelIdleCallback(pendingSave);
+      pendingSave = 0;
+    }
     const saved = store(current);
     if (saved && saveFailed) {
       emit('problem', null);
@@ -380,30 +402,36 @@ const documents = (() => {
   }
 
   // An opened file, link or example becomes the tab's document; the one it
-  // replaces stays in the recent list (and in memory, for undo).
+  // replaces stays in the recent list, and in memory for Ctrl+Z.
   function replace(next) {
     if (current) {
-      replaced.push(current);
+      if (pendingSave !== 0) {
+        saveNow();
+      }
+      back.push(current);
       dropDuplicates(current);
     }
+    forward.length = 0;
+    return become(next);
+  }
+
+  function become(next) {
     current = next;
     rememberTab();
     save();
     return current;
   }
 
-  // Undo or redo gave back a text this tab replaced: that document again.
-  function reclaim(text) {
-    const index = replaced.findIndex((source) => source.text === text);
-    if (index < 0) {
+  // Undo or redo of a replacement: the document before (or after) it again.
+  function step(from, to) {
+    if (from.length === 0) {
       return null;
     }
-    const [found] = replaced.splice(index, 1);
-    replaced.push(current);
-    current = found;
-    rememberTab();
-    save();
-    return current;
+    if (pendingSave !== 0) {
+      saveNow();
+    }
+    to.push(current);
+    return become(from.pop());
   }
 
   // A program opened and left again unchanged need not be listed twice.
@@ -454,6 +482,8 @@ const documents = (() => {
 
   return {
     SourceDocument,
+    LoneCarriageReturn,
+    EndOfInput,
     fromText,
     classify,
     toBase64Url,
@@ -462,8 +492,10 @@ const documents = (() => {
     readEnd,
     restore,
     replace,
-    reclaim,
+    undo: () => step(back, forward),
+    redo: () => step(forward, back),
     save,
+    saveNow,
     load,
     remove,
     recent: () => readIndex().filter((entry) => !current || entry.id !== current.id),

@@ -22,25 +22,25 @@ const editor = (() => {
       tabHint: 'Tab でタブを入力します。Esc を押してから Tab で、エディタの外へ移ります (Ctrl+M で Tab の働きを切り替え)。',
       tabHintMoving: 'Tab でフォーカスが移ります (Ctrl+M でタブ入力に戻す)。',
       unencodable: '印の付いた文字は Shift_JIS にないため「?」としてアセンブルされます。',
-      controlMarks: '␍ は行を終えない CR です (アセンブラは読み飛ばすので、行は続きます)。␚ は Ctrl-Z で、その後ろはアセンブラに読まれません (斜線の部分)。',
+      controlMarks: '↵ は行を終えない CR です (アセンブラは読み飛ばすので、行は続きます)。∎ は Ctrl-Z で、その後ろはアセンブラに読まれません (斜線の部分)。',
     },
     en: {
       sourceLabel: 'Source',
       tabHint: 'Tab types a tab. Press Esc, then Tab, to leave the editor (Ctrl+M switches what Tab does).',
       tabHintMoving: 'Tab moves the focus (Ctrl+M makes it type a tab again).',
       unencodable: 'Marked characters are not in Shift_JIS: they are assembled as “?”.',
-      controlMarks: '␍ is a CR that ends no line (the assembler drops it, so the line goes on). ␚ is Ctrl-Z: the assembler reads nothing after it (the hatched part).',
+      controlMarks: '↵ is a CR that ends no line (the assembler drops it, so the line goes on). ∎ is Ctrl-Z: the assembler reads nothing after it (the hatched part).',
     },
   });
 
-  const listeners = { change: [], gutterClick: [] };
+  const listeners = { change: [], gutterClick: [], history: [] };
   const decorations = new Map();   // kind -> Map(line -> { className, title })
   let shown = { text: '', lines: [''], marks: [], endOfInput: () => null };
   let endOfInput = null;
   let lineHeight = 20;
   let paddingTop = 8;
   let currentLine = 0;
-  let ownInput = false;   // the input event of a text set by the page itself
+  let setByPage = null;   // the text the page set last, as the textarea holds it
   let tabLeaves = false;  // Escape was pressed: the next Tab leaves
   let tabMoves = false;   // Ctrl+M: Tab always moves the focus
 
@@ -105,7 +105,7 @@ const editor = (() => {
         const width = text.codePointAt(i) > 0xffff ? 2 : 1;
         append('mark', 'unencodable', text.slice(i, i + width));
         i += width - 1;
-      } else if (character === '\u240d' || character === '\u241a') {
+      } else if (character === documents.LoneCarriageReturn || character === documents.EndOfInput) {
         append('mark', 'control', character);
       } else {
         plain += character;
@@ -145,9 +145,13 @@ const editor = (() => {
     }
   }
 
-  function fitGutter() {
-    const digits = String(shown.lines.length).length;
-    gutter.style.width = `calc(${Math.max(digits, 2)}ch + 28px)`;
+  // Wide enough for the largest line number. Set before a new text goes in:
+  // a change of the textarea's width lays all of its text out again.
+  function fitGutter(lineCount) {
+    const width = `calc(${Math.max(String(lineCount).length, 2)}ch + 28px)`;
+    if (gutter.style.width !== width) {
+      gutter.style.width = width;
+    }
   }
 
   // ---- The text ----------------------------------------------------------
@@ -158,27 +162,23 @@ const editor = (() => {
     shown = documentLike;
     endOfInput = shown.endOfInput();
     unencodableHint.hidden = !shown.marks.some((columns) => columns && columns.length > 0);
-    controlHint.hidden = !/[\u240d\u241a]/.test(shown.text);
-    fitGutter();
+    controlHint.hidden = !shown.text.includes(documents.LoneCarriageReturn) &&
+      !shown.text.includes(documents.EndOfInput);
+    fitGutter(shown.lines.length);
     draw();
   }
 
-  // Replaces the whole text. `undoable`: through the browser's editing, so
-  // that Ctrl+Z brings the previous text back.
-  function setText(text, { undoable = false } = {}) {
-    ownInput = true;
-    try {
-      if (undoable) {
-        source.focus();
-        source.select();
-        document.execCommand('insertText', false, text);
-      }
-      if (source.value !== text) {
-        source.value = text;
-      }
-    } finally {
-      ownInput = false;
+  // Replaces the whole text. The browser's undo cannot hold that (replacing
+  // through its editing commands takes seconds for a few hundred lines), so
+  // Ctrl+Z and Ctrl+Y on a text the page set go to onHistory's listener.
+  function setText(text) {
+    let lineCount = 1;
+    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) {
+      ++lineCount;
     }
+    fitGutter(lineCount);
+    source.value = text;
+    setByPage = source.value;
     source.setSelectionRange(0, 0);
     source.scrollTop = 0;
     source.scrollLeft = 0;
@@ -226,6 +226,22 @@ const editor = (() => {
 
   // Tab types a tab, as in a code editor; Escape (then Tab) or Ctrl+M let
   // the focus move on. Shift+Tab always moves back.
+  // Ctrl+Z or Ctrl+Y in the editor, or where no other field takes them, on a
+  // text the page set: a step in the history of replaced documents.
+  function onHistoryKey(event) {
+    const command = (event.ctrlKey || event.metaKey) && !event.altKey;
+    const key = event.key.toLowerCase();
+    const history = command && key === 'z' ? (event.shiftKey ? 'redo' : 'undo')
+      : command && key === 'y' ? 'redo' : null;
+    const target = event.target;
+    const elsewhere = target !== source && (target.isContentEditable ||
+      ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName));
+    if (history && !elsewhere && source.value === setByPage &&
+        listeners.history.some((listener) => listener(history))) {
+      event.preventDefault();
+    }
+  }
+
   function onKeyDown(event) {
     if (event.key === 'Escape') {
       tabLeaves = true;
@@ -251,14 +267,13 @@ const editor = (() => {
   }
 
   function wire() {
-    source.addEventListener('input', (event) => {
-      if (!ownInput) {
-        const text = source.value;
-        listeners.change.forEach((listener) => listener(text, event.inputType || ''));
-      }
+    source.addEventListener('input', () => {
+      const text = source.value;
+      listeners.change.forEach((listener) => listener(text));
     });
     source.addEventListener('scroll', draw);
     source.addEventListener('keydown', onKeyDown);
+    document.addEventListener('keydown', onHistoryKey);
     source.addEventListener('blur', () => { tabLeaves = false; });
     document.addEventListener('selectionchange', () => {
       if (document.activeElement === source) {
@@ -292,6 +307,10 @@ const editor = (() => {
     },
     onChange: (listener) => listeners.change.push(listener),
     onGutterClick: (listener) => listeners.gutterClick.push(listener),
+    // listener('undo' | 'redo') returns whether it took the step: Ctrl+Z
+    // (or Ctrl+Y) pressed on a text the page set, where the browser has
+    // nothing of its own to undo.
+    onHistory: (listener) => listeners.history.push(listener),
     focus: () => source.focus(),
     get text() { return shown.text; },
     get lineCount() { return shown.lines.length; },

@@ -23,6 +23,7 @@ const DefaultName = 'prog.asm';
 
 i18n.register({
   ja: {
+    title: 'REZaro — 「ZIR エミュレータ」用 簡易アセンブラ',
     tagline: '「ZIR エミュレータ」用 簡易アセンブラ',
     offline: 'このページはオフラインで動きます。プログラムはどこにも送信されません。',
     english: 'English',
@@ -64,6 +65,7 @@ i18n.register({
     encodingUtf8: 'UTF-8 (変換していません)',
   },
   en: {
+    title: 'REZaro — a simple assembler for the “ZIR emulator”',
     tagline: 'A simple assembler for the “ZIR emulator”',
     offline: 'This page works offline. Your program is never sent anywhere.',
     english: '日本語',
@@ -187,19 +189,23 @@ function showDocument() {
   assembleNow();
 }
 
-// Opens `source` as the tab's new document, replacing the editor's text in a
-// way Ctrl+Z undoes.
+// Opens `source` as the tab's new document; Ctrl+Z goes back to the one before.
 function openDocument(source) {
   documents.replace(source);
-  editor.setText(source.text, { undoable: true });
+  editor.setText(source.text);
   showDocument();
 }
 
-function onEdit(text, inputType) {
-  if ((inputType === 'historyUndo' || inputType === 'historyRedo') && documents.reclaim(text)) {
+function stepHistory(direction) {
+  const found = direction === 'undo' ? documents.undo() : documents.redo();
+  if (found) {
+    editor.setText(found.text);
     showDocument();
-    return;
   }
+  return found !== null;
+}
+
+function onEdit(text) {
   documents.current.edit(text);
   editor.show(documents.current);
   assembleNow();
@@ -405,6 +411,7 @@ function wireMenu(menu) {
 
 function wire() {
   editor.onChange(onEdit);
+  editor.onHistory(stepHistory);
   view.fileName.addEventListener('input', () => {
     documents.current.name = view.fileName.value;
     assembleNow();
@@ -458,12 +465,18 @@ function wire() {
   view.lang.addEventListener('click', () => i18n.choose(i18n.language === 'ja' ? 'en' : 'ja'));
   i18n.onChange((language) => {
     view.lang.lang = language === 'ja' ? 'en' : 'ja';
+    document.title = i18n.text('title');
     if (documents.current) {
       showEncoding(documents.current);
     }
   });
   window.addEventListener('hashchange', openShareLink);
-  window.addEventListener('pagehide', () => documents.save());
+  window.addEventListener('pagehide', () => documents.saveNow());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') {
+      documents.saveNow();
+    }
+  });
 }
 
 function start() {

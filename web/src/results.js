@@ -174,6 +174,7 @@ const results = (() => {
       element.className = className;
       element.textContent = value;
       fragment.append(element);
+      return element;
     };
     cell('head');
     for (let bit = 7; bit >= 0; --bit) {
@@ -187,7 +188,7 @@ const results = (() => {
         cell('lamp');
       }
       cell('hex');
-      cell('statement');
+      cell('statement').lang = 'ja';
     }
     view.bits.replaceChildren(fragment);
     view.lamps = view.bits.querySelectorAll('.lamp');
