@@ -15,6 +15,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { openLongFile } from '../web/test/support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const require = createRequire(join(root, 'web/test/package.json'));
@@ -75,27 +76,6 @@ async function reassembly(browser) {
   return median(times.slice(1));
 }
 
-// A source of `lines` lines, as a learner's long file would be.
-const longSource = (lines) => Array.from({ length: lines },
-  (_, index) => `        mova ${(index % 16).toString(2).padStart(4, '0')}   ; line ${index}\r\n`).join('');
-
-// Drops a file of `lines` lines on the page; resolves with the time until
-// its text is laid out in the editor and its listing is shown.
-function openTime(tab, lines) {
-  return tab.evaluate(async (text, name) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([text], name));
-    const start = performance.now();
-    document.getElementById('source').dispatchEvent(
-      new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    while (document.getElementById('filename').value !== name) {
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    }
-    void document.getElementById('source').scrollHeight;
-    return performance.now() - start;
-  }, longSource(lines), `long-${Math.random()}.asm`);
-}
-
 // Real keystrokes in the middle of the text (a character typed, then
 // deleted): the median time from the key going down to the listing being
 // updated (the page's input handler has returned); the next frame shows it.
@@ -125,7 +105,7 @@ async function longFile(browser) {
   const typical = await keystrokeTime(tab);
   const opens = [];
   for (let round = 0; round < 5; ++round) {
-    opens.push(await openTime(tab, LargeLines));
+    opens.push(await openLongFile(tab, LargeLines));
   }
   const long = await keystrokeTime(tab);
   await tab.close();

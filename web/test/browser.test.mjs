@@ -7,7 +7,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { examplesDir, launchBrowser, loadApi, pageUrl, runProgram, webDir } from './support.mjs';
+import { examplesDir, launchBrowser, loadApi, openLongFile, pageUrl, runProgram, webDir } from './support.mjs';
 
 const api = loadApi();
 const sjis = (text) => Buffer.from(api.encodeShiftJis(text, false).bytes);
@@ -564,26 +564,11 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
 
   test('opening 5k, 10k and 20k lines takes time in proportion to the lines', async () => {
     const page = await openPage();
-    const openTime = (count) => page.evaluate(async (lines) => {
-      const text = Array.from({ length: lines },
-        (_, index) => `        mova ${(index % 16).toString(2).padStart(4, '0')}   ; line ${index}\r\n`).join('');
-      const name = `lines-${lines}-${Math.random()}.asm`;
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([text], name));
-      const start = performance.now();
-      document.getElementById('source').dispatchEvent(
-        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-      while (document.getElementById('filename').value !== name) {
-        await new Promise((resolve) => setTimeout(resolve, 0));
-      }
-      void document.getElementById('source').scrollHeight;  // the text laid out
-      return performance.now() - start;
-    }, count);
     // The fastest of five: the least disturbed by whatever else the machine runs.
     const fastest = async (count) => {
       const times = [];
       for (let round = 0; round < 5; ++round) {
-        times.push(await openTime(count));
+        times.push(await openLongFile(page, count));
       }
       return Math.min(...times);
     };
