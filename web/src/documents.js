@@ -257,21 +257,11 @@ const documents = (() => {
       }
       return { line, column: at - lineStart };
     }
-
-    hasLoneCarriageReturn() {
-      return this.text.includes(LoneCarriageReturn);
-    }
   }
 
   function lineEndOf(bytes) {
     const feed = bytes.indexOf(0x0a);
     return feed > 0 && bytes[feed - 1] === 0x0d ? '\r\n' : feed >= 0 ? '\n' : '\r\n';
-  }
-
-  // A typed document: the text as a Japanese system saves it (Shift_JIS, CR LF).
-  function fromText(text, name) {
-    const encoded = encodeLines(text, 'shift_jis', '\r\n');
-    return new SourceDocument({ name, bytes: encoded.bytes, lineEnd: '\r\n', marks: encoded.marks });
   }
 
   function newId() {
@@ -484,12 +474,9 @@ const documents = (() => {
     SourceDocument,
     LoneCarriageReturn,
     EndOfInput,
-    fromText,
     classify,
     toBase64Url,
     fromBase64,
-    sameBytes,
-    readEnd,
     restore,
     replace,
     undo: () => step(back, forward),

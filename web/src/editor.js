@@ -311,8 +311,6 @@ const editor = (() => {
     // (or Ctrl+Y) pressed on a text the page set, where the browser has
     // nothing of its own to undo.
     onHistory: (listener) => listeners.history.push(listener),
-    focus: () => source.focus(),
     get text() { return shown.text; },
-    get lineCount() { return shown.lines.length; },
   };
 })();

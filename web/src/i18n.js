@@ -58,7 +58,6 @@ const i18n = (() => {
   return {
     register,
     text,
-    applyTo,
     setLanguage,
     choose,
     stored,

@@ -53,6 +53,7 @@ i18n.register({
     linkTooLong: (size) => `共有リンクが長すぎます (${size} 文字)。ブラウザが受け付けるのは約 200 万文字までです。「ソースを保存」でファイルとして渡してください。`,
     binary: (name) => `${name} はバイナリファイルのようなので開きませんでした。`,
     large: (name, size) => `${name} は ${size} MB あります。開くとページが重くなるかもしれません。`,
+    largeKept: (name, size) => `${name} (${size} MB) は大きいため開かずに、「最近のプログラム」に残してあります。`,
     openAnyway: 'それでも開く',
     cancel: 'やめる',
     utf8Found: (name) => `${name} は UTF-8 で書かれています。アセンブラは Shift_JIS として読むため、日本語はそのままでは読めません。`,
@@ -95,6 +96,7 @@ i18n.register({
     linkTooLong: (size) => `The share link would be too long (${size} characters); browsers accept about two million. Use “Save source” to pass it on as a file.`,
     binary: (name) => `${name} looks like a binary file, so it was not opened.`,
     large: (name, size) => `${name} is ${size} MB. Opening it may make the page slow.`,
+    largeKept: (name, size) => `${name} (${size} MB) is large, so it was kept in “Recent programs” and not opened.`,
     openAnyway: 'Open it anyway',
     cancel: 'Cancel',
     utf8Found: (name) => `${name} is written in UTF-8. The assembler reads Shift_JIS, so Japanese text in it is not read as such.`,
@@ -479,22 +481,26 @@ function wire() {
   });
 }
 
+// The tab's document comes back, unless a link brings another; one over
+// LargeFile waits in the recent list, so that no saved text makes the page
+// slow to open.
 function start() {
   buildExamples();
   wire();
-  const restored = documents.restore();
-  if (restored) {
-    editor.setText(restored.text);
-  }
   i18n.setLanguage(i18n.stored());
+  const restored = documents.restore();
   if (openShareLink()) {
     return;
   }
-  if (!restored) {
+  if (!restored || restored.bytes.length > LargeFile) {
     const first = REZARO_EXAMPLES[0];
     documents.replace(new documents.SourceDocument({ name: DefaultName, bytes: exampleBytes(first) }));
-    editor.setText(documents.current.text);
   }
+  if (restored && documents.current !== restored) {
+    notices.show('incoming', 'warning', ['largeKept', restored.name, (restored.bytes.length / 1048576).toFixed(1)],
+      [{ label: 'openAnyway', run: () => stepHistory('undo') }]);
+  }
+  editor.setText(documents.current.text);
   showDocument();
 }
 

@@ -354,6 +354,9 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     // Opens the recent program named `name` and returns the editor's text.
     async function restoreRecent(page, name) {
       await page.click('#recent summary');
+      // The list is drawn when the menu's toggle event comes.
+      await page.waitForFunction((wanted) => [...document.querySelectorAll('#recent-list strong')]
+        .some((entry) => entry.textContent === wanted), { timeout: 3000 }, name).catch(() => {});
       const entries = await page.$$('#recent-list .open-recent');
       for (const entry of entries) {
         if (await entry.$eval('strong', (element) => element.textContent) === name) {
@@ -503,8 +506,9 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
-  test('a binary file is refused, a large one asks first, a link too long is refused', async () => {
-    const page = await openPage();
+  test('a binary file is refused; a large one asks first, also when it was saved; a link too long is refused', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await openPage(pageUrl, { context, keepStorage: true });
     const before = await sourceText(page);
     await dropFile(page, Buffer.from('MOVA 0001\r\n\0\0\x03\x04PK'), 'archive.zip');
     await page.waitForSelector('#notices [data-notice="incoming"]');
@@ -528,7 +532,14 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.click('#share');
     assert.equal((await noticeOf(page, 'share')).kind, 'error');
     assert.equal(await page.$eval('#share-link', (element) => element.hidden), true);
-    await page.close();
+
+    // Saved, it waits in the recent list when the page opens again.
+    await page.reload({ waitUntil: 'load' });
+    assert.match((await noticeOf(page, 'incoming')).text, /large\.asm/);
+    assert.equal(await page.$eval('#filename', (element) => element.value), 'prog.asm');
+    await page.click('#notices [data-action="openAnyway"]');
+    assert.equal((await sourceText(page)).length, large.length);
+    await context.close();
   });
 
   test('a hostile or broken share link: its name refused, its error shown, the text kept', async () => {
@@ -716,6 +727,9 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
   test('on a phone (390 px): no horizontal scroll, a readable status, the results right after the editor', async () => {
     const page = await openPage(pageUrl, { width: 390 });
     await typeSource(page, 'MOVA 0001\nJNCB\nXYZ\n');
+    await chooseExample(page, 1);  // the typed program goes to the recent list
+    await page.click('#recent summary');
+    await page.waitForSelector('#recent-list .open-recent');
     const layout = await page.evaluate(() => {
       const box = (id) => {
         const { top, bottom, width, height } = document.getElementById(id).getBoundingClientRect();
@@ -726,7 +740,17 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
         status: box('status'),
         editorBottom: box('editor').bottom,
         resultsTop: document.querySelector('.result-panel').getBoundingClientRect().top,
-        widest: Math.max(...[...document.querySelectorAll('body *')].map((element) => element.getBoundingClientRect().right)),
+        // Of what is not inside a box that scrolls or clips (the listing, the editor).
+        widest: Math.max(...[...document.querySelectorAll('body *')]
+          .filter((element) => element.checkVisibility() && (() => {
+            for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+              if (getComputedStyle(parent).overflowX !== 'visible') {
+                return false;
+              }
+            }
+            return true;
+          })())
+          .map((element) => element.getBoundingClientRect().right)),
       };
     });
     assert.ok(layout.scrollWidth <= 390 && layout.widest <= 390, JSON.stringify(layout));
