@@ -275,6 +275,11 @@ const documents = (() => {
   let current = null;
   let saveFailed = false;
   let pendingSave = 0;
+  // Safari has no idle callbacks: a short delay does there.
+  const whenIdle = window.requestIdleCallback
+    ? (run) => requestIdleCallback(run, { timeout: 1000 })
+    : (run) => setTimeout(run, 200);
+  const cancelIdle = window.cancelIdleCallback ? cancelIdleCallback : clearTimeout;
   const back = [];     // documents this tab replaced, newest last, for undo
   const forward = [];  // and those undone, for redo
 
@@ -341,14 +346,14 @@ const documents = (() => {
       return saveNow();
     }
     if (pendingSave === 0) {
-      pendingSave = requestIdleCallback(saveNow, { timeout: 1000 });
+      pendingSave = whenIdle(saveNow);
     }
     return true;
   }
 
   function saveNow() {
     if (pendingSave !== 0) {
-      cancelIdleCallback(pendingSave);
+      cancelIdle(pendingSave);
       pendingSave = 0;
     }
     const saved = store(current);

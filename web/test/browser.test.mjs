@@ -225,6 +225,14 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     const file = await assertMatchesProgram(page, bytes, 'タイマー.asm');
     assert.equal(file.name, 'タイマー.zir');
     assert.deepEqual((await download(page, '#save')).bytes, bytes);
+    // An edit writes its own line again, and no other.
+    await goToLine(page, 1);
+    await page.keyboard.press('End');
+    await page.keyboard.type('!');
+    const edited = Buffer.concat([sjis(';@CLOCK=10 タイマー!\n'), bytes.subarray(sjis(';@CLOCK=10 タイマー\n').length)]);
+    assert.deepEqual((await download(page, '#save')).bytes, edited);
+    await pressWithControl(page, 'KeyZ');
+    assert.deepEqual((await download(page, '#save')).bytes, bytes);
 
     // The same file dropped on a page that shows another program.
     await chooseExample(page, 0);
