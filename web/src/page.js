@@ -1,7 +1,7 @@
 // The page's wiring: the toolbar, its menus, files, links and notices, and
 // the start. The editor's text always wins: whatever arrives (a file, a link,
 // an example) opens as a new document, and the one it replaces stays in the
-// recent list and on the editor's undo stack.
+// recent list, one Ctrl+Z away.
 
 const byId = (id) => document.getElementById(id);
 const view = {
