@@ -346,10 +346,16 @@ function menuButton(label, run) {
   return button;
 }
 
+// Closes a menu and gives the focus back to its button.
+function closeMenu(menu) {
+  menu.open = false;
+  menu.querySelector('summary').focus();
+}
+
 function buildExamples() {
   REZARO_EXAMPLES.forEach((example, index) => {
     const button = menuButton(example.name, () => {
-      view.examples.open = false;
+      closeMenu(view.examples);
       openDocument(new documents.SourceDocument({ name: example.name, bytes: exampleBytes(example) }));
     });
     button.dataset.example = String(index);
@@ -371,7 +377,7 @@ function drawRecent() {
     const when = new Date(entry.savedAt).toLocaleString(i18n.language);
     const open = menuButton('', () => {
       const found = documents.load(entry.id);
-      view.recent.open = false;
+      closeMenu(view.recent);
       if (found) {
         openDocument(found);
       } else {
@@ -384,7 +390,10 @@ function drawRecent() {
     const detail = document.createElement('span');
     detail.textContent = `${when} · ${entry.preview}`;
     open.append(name, detail);
-    const remove = menuButton('✕', () => documents.remove(entry.id));
+    const remove = menuButton('✕', () => {
+      view.recent.querySelector('summary').focus();
+      documents.remove(entry.id);
+    });
     remove.className = 'remove-recent';
     remove.setAttribute('aria-label', i18n.text('remove', entry.name));
     row.append(open, remove);
@@ -398,8 +407,7 @@ function drawRecent() {
 function wireMenu(menu) {
   menu.addEventListener('keydown', (event) => {
     if (event.key === 'Escape' && menu.open) {
-      menu.open = false;
-      menu.querySelector('summary').focus();
+      closeMenu(menu);
     }
   });
   document.addEventListener('click', (event) => {

@@ -622,6 +622,15 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'download');
     assert.equal(await sourceText(page), before);
+    // A menu: Enter opens it, Tab reaches a program, Enter opens that and
+    // gives the focus back to the menu's button.
+    await page.focus('#examples summary');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#filename', (element) => element.value), 'timer.asm');
+    assert.equal(await page.evaluate(() => document.activeElement.parentElement.id), 'examples');
     await page.close();
   });
 
