@@ -129,7 +129,7 @@ class Run {
              std::min(plan.clocks, std::numeric_limits<std::uint64_t>::max() - plan.clocksBefore)) {
   }
 
-  RunOutcome toEnd() {
+  RunEnd toEnd() {
     while (clock_ < end_) {
       setSwitches(schedule_.inputAt(clock_ + 1));
       const std::optional<std::uint64_t> change = schedule_.changeAfter(clock_ + 1);
@@ -248,7 +248,7 @@ MachineState Processor::clock(const MachineState& state, std::uint8_t in) const 
   return unpack(packed);
 }
 
-RunOutcome Processor::run(const InputSchedule& schedule, const RunPlan& plan) const {
+RunEnd Processor::run(const InputSchedule& schedule, const RunPlan& plan) const {
   return Run(*this, schedule, plan).toEnd();
 }
 

@@ -40,7 +40,7 @@ struct RunPlan {
   Stepping stepping = Stepping::SkipRepeats;
 };
 
-struct RunOutcome {
+struct RunEnd {
   MachineState state;        // after the last clock run
   std::uint64_t clocks = 0;  // clocks from reset, the halting clock included
   // The last clock left the state as it found it and the schedule changes the
@@ -71,7 +71,7 @@ class Processor {
 
   // One clock from `state` with the switches at `in`.
   [[nodiscard]] MachineState clock(const MachineState& state, std::uint8_t in) const;
-  [[nodiscard]] RunOutcome run(const InputSchedule& schedule, const RunPlan& plan) const;
+  [[nodiscard]] RunEnd run(const InputSchedule& schedule, const RunPlan& plan) const;
 
   [[nodiscard]] const ProgramCodes& codes() const { return codes_; }
   [[nodiscard]] const std::array<SlotRoute, 16>& routes() const { return routes_; }

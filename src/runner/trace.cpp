@@ -200,7 +200,7 @@ void TraceWriter::writeJsonRow(const ClockRecord& record) {
   output_.endLine();
 }
 
-void TraceWriter::writeEnd(const RunOutcome& outcome) {
+void TraceWriter::writeEnd(const RunEnd& outcome) {
   if (style_.format == TraceFormat::Json) {
     writeJsonEnd(outcome);
   } else {
@@ -209,7 +209,7 @@ void TraceWriter::writeEnd(const RunOutcome& outcome) {
   output_.flush();
 }
 
-void TraceWriter::writeTextEnd(const RunOutcome& outcome) {
+void TraceWriter::writeTextEnd(const RunEnd& outcome) {
   Line line;
   line.number(outcome.clocks);
   line.text(outcome.clocks == 1 ? " clock, " : " clocks, ");
@@ -232,7 +232,7 @@ void TraceWriter::writeTextEnd(const RunOutcome& outcome) {
   output_.endLine();
 }
 
-void TraceWriter::writeJsonEnd(const RunOutcome& outcome) {
+void TraceWriter::writeJsonEnd(const RunEnd& outcome) {
   Line line;
   line.text("{\"halted\":");
   line.text(outcome.halted ? "true" : "false");

@@ -29,13 +29,13 @@ class TraceWriter final : public ClockObserver {
 
   void writeHeader();
   bool observe(const ClockRecord& record) override;
-  void writeEnd(const RunOutcome& outcome);
+  void writeEnd(const RunEnd& outcome);
 
  private:
   void writeTextRow(const ClockRecord& record);
   void writeJsonRow(const ClockRecord& record);
-  void writeTextEnd(const RunOutcome& outcome);
-  void writeJsonEnd(const RunOutcome& outcome);
+  void writeTextEnd(const RunEnd& outcome);
+  void writeJsonEnd(const RunEnd& outcome);
 
   OutputBuffer& output_;
   TraceStyle style_;
