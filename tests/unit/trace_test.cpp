@@ -37,23 +37,27 @@ std::string crlfLines(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
-// examples/counter.asm: MOVB 0000, OUTB, ADDB 0001, JMP 0001.
-constexpr ProgramCodes Counter = {0x70, 0x90, 0x51, 0xF1};
+// IN A, ADD A 1111, JNC 0000, OUT 0101, JMP 0100: loops until the switches
+// make the sum carry, then halts.
+constexpr ProgramCodes CarryThenHalt = {0x20, 0x0F, 0xE0, 0xB5, 0xF4};
 // MOVA 0011, OUT 0101, JMP 0010: halts on its third clock.
 constexpr ProgramCodes Halting = {0x33, 0xB5, 0xF2};
 
 TEST(Trace, TextIsATableOfAClockARowAndAFinalLine) {
-  EXPECT_EQ(traceOf(Counter, {TraceFormat::Text, false}, 7),
+  InputSchedule schedule;
+  ASSERT_FALSE(schedule.add(4, 0b0001));
+  EXPECT_EQ(traceOf(CarryThenHalt, {TraceFormat::Text, false}, 20, schedule),
             crlfLines({
                 "step  addr  code  statement       a     b     carry  out   pc  in",
-                "   1     0  70    MOV B, 0000     0000  0000  0      0000   1  0000",
-                "   2     1  90    OUT B           0000  0000  0      0000   2  0000",
-                "   3     2  51    ADD B, 0001     0000  0001  0      0000   3  0000",
-                "   4     3  f1    JMP 0001        0000  0001  0      0000   1  0000",
-                "   5     1  90    OUT B           0000  0001  0      0001   2  0000",
-                "   6     2  51    ADD B, 0001     0000  0010  0      0001   3  0000",
-                "   7     3  f1    JMP 0001        0000  0010  0      0001   1  0000",
-                "7 clocks, not halted: a 0000  b 0010  carry 0  out 0001  pc 1",
+                "   1     0  20    IN A            0000  0000  0      0000   1  0000",
+                "   2     1  0f    ADD A, 1111     1111  0000  0      0000   2  0000",
+                "   3     2  e0    JNC 0000        1111  0000  0      0000   0  0000",
+                "   4     0  20    IN A            0001  0000  0      0000   1  0001",
+                "   5     1  0f    ADD A, 1111     0000  0000  1      0000   2  0001",
+                "   6     2  e0    JNC 0000        0000  0000  0      0000   3  0001",
+                "   7     3  b5    OUT 0101        0000  0000  0      0101   4  0001",
+                "   8     4  f4    JMP 0100        0000  0000  0      0101   4  0001",
+                "8 clocks, halted: a 0000  b 0000  carry 0  out 0101  pc 4",
             }));
 }
 
