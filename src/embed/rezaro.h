@@ -52,6 +52,8 @@ enum class Clock { Manual, OneHertz, TenHertz };
 struct Settings {
   Clock clock = Clock::Manual;
   bool beep = true;
+
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // What one of the sixteen slots came to.

@@ -1,6 +1,7 @@
 // The JavaScript API of the web build: the C++ core's embedding API with
 // JavaScript types, plus the Shift_JIS conversions the page needs. Every byte
-// of a result comes from the core; nothing here knows an assembler rule.
+// of a result, and every state of the machine, comes from the core; nothing
+// here knows an assembler rule or what a clock does.
 //
 // makeRezaro(createRezaroModule) is called once the Emscripten module factory
 // is defined (see build_page.mjs) and returns the API object.
@@ -17,6 +18,10 @@ function makeRezaro(createRezaroModule) {
   const Failures = ['none', 'usage', 'source-not-opened', 'source-not-read', 'name-not-derivable',
     'image-names-source', 'image-not-created', 'image-not-written'];
   const Clocks = ['manual', '1', '10'];
+  // What the image reader expected, and how a run stopped.
+  const ImageProblems = ['tooLong', 'bitExpected', 'clockLineExpected', 'secondClock', 'noClock',
+    'beepExpected', 'lineEndMissing', 'lineMissing', 'extraLine'];
+  const RunStops = ['limit', 'halt', 'breakpoint', 'schedule-refused'];
   // The catalogue's names of the diagnostics.
   const DiagnosticIds = ['doubleByteCharacter', 'invalidInstruction', 'undefinedMnemonic',
     'immediateRequired', 'nopTakesNoImmediate', 'immediateNotFourBinaryDigits', 'extraStatement',
@@ -118,7 +123,7 @@ function makeRezaro(createRezaroModule) {
     return decoder.decode(bytes);
   }
 
-  function asBytes(value, what) {
+  function asBytes(value, what, caller = 'assemble') {
     if (value instanceof Uint8Array) {
       return value;
     }
@@ -128,7 +133,7 @@ function makeRezaro(createRezaroModule) {
     if (typeof value === 'string') {
       return encodeShiftJis(value, false).bytes;
     }
-    throw new TypeError(`rezaro.assemble: ${what} must be a Uint8Array or a string`);
+    throw new TypeError(`rezaro.${caller}: ${what} must be a Uint8Array or a string`);
   }
 
   // Copies `bytes` into the module's memory; the caller frees the pointer.
@@ -237,5 +242,232 @@ function makeRezaro(createRezaroModule) {
     }
   }
 
-  return Object.freeze({ assemble, encodeShiftJis, decodeShiftJis });
+  // --- programs: image files, disassembly and the machine
+
+  function readString(pointer) {
+    return utf8.decode(copyOut(module._rezaro_string_data(pointer), module._rezaro_string_size(pointer)));
+  }
+
+  function readProgram(pointer) {
+    return {
+      codes: Array.from(copyOut(module._rezaro_program_codes(pointer), SlotCount)),
+      settings: {
+        clock: Clocks[module._rezaro_program_clock(pointer)],
+        beep: module._rezaro_program_beep(pointer) !== 0,
+      },
+    };
+  }
+
+  function readImageError(pointer) {
+    return {
+      problem: ImageProblems[module._rezaro_image_error_problem(pointer)],
+      line: module._rezaro_image_error_line(pointer),
+      en: readString(module._rezaro_image_error_english(pointer)),
+      ja: readString(module._rezaro_image_error_japanese(pointer)),
+    };
+  }
+
+  // The program in an image file's bytes, or what the reader expected where.
+  function readImage(bytes) {
+    const data = asBytes(bytes, 'bytes', 'readImage');
+    const pointer = copyIn(data);
+    try {
+      const reading = module._rezaro_read_image(pointer, data.length);
+      try {
+        const program = module._rezaro_reading_program(reading);
+        return program !== 0
+          ? { program: readProgram(program), error: null }
+          : { program: null, error: readImageError(module._rezaro_reading_error(reading)) };
+      } finally {
+        module._rezaro_reading_free(reading);
+      }
+    } finally {
+      module._free(pointer);
+    }
+  }
+
+  const isInteger = (value, least, most) => Number.isInteger(value) && value >= least && value <= most;
+
+  // A checked copy of a program: sixteen code bytes and the settings.
+  function programCopy(program, caller) {
+    const codes = program && program.codes;
+    const settings = program && program.settings;
+    if (!codes || codes.length !== SlotCount || !Array.from(codes).every((code) => isInteger(code, 0, 255))) {
+      throw new TypeError(`rezaro.${caller}: program.codes must be sixteen bytes`);
+    }
+    if (!settings || !Clocks.includes(settings.clock) || typeof settings.beep !== 'boolean') {
+      throw new TypeError(`rezaro.${caller}: program.settings must be { clock: 'manual' | '1' | '10', beep }`);
+    }
+    return Object.freeze({
+      codes: Object.freeze(Array.from(codes)),
+      settings: Object.freeze({ clock: settings.clock, beep: settings.beep }),
+    });
+  }
+
+  // Calls `use` with the program as the core takes it: its codes in the
+  // module's memory, its clock's number and its beep.
+  function withProgram(program, use) {
+    const codes = copyIn(Uint8Array.from(program.codes));
+    try {
+      return use(codes, Clocks.indexOf(program.settings.clock), program.settings.beep ? 1 : 0);
+    } finally {
+      module._free(codes);
+    }
+  }
+
+  // The 413 bytes of the program's image file.
+  function formatImage(program) {
+    return withProgram(programCopy(program, 'formatImage'), (...parts) => {
+      const text = module._rezaro_format_image(...parts);
+      try {
+        return copyOut(module._rezaro_string_data(text), module._rezaro_string_size(text));
+      } finally {
+        module._rezaro_string_free(text);
+      }
+    });
+  }
+
+  // A source that assembles back to the program, whether it does, and the
+  // slots that no statement can fill.
+  function disassemble(program) {
+    return withProgram(programCopy(program, 'disassemble'), (...parts) => {
+      const disassembly = module._rezaro_disassemble(...parts);
+      try {
+        const unwritable = module._rezaro_disassembly_unwritable(disassembly);
+        const unwritableSlots = [];
+        for (let slot = 0; slot < SlotCount; ++slot) {
+          if ((unwritable >> slot & 1) !== 0) {
+            unwritableSlots.push(slot);
+          }
+        }
+        return {
+          source: readString(module._rezaro_disassembly_source(disassembly)),
+          roundTrip: unwritableSlots.length === 0,
+          unwritableSlots,
+        };
+      } finally {
+        module._rezaro_disassembly_free(disassembly);
+      }
+    });
+  }
+
+  // A state packed by the bindings: a, b, out and pc in four bits each, the
+  // carry in bit 16; a clock adds the slot executed and the switches.
+  function stateOf(packed) {
+    return { a: packed & 15, b: packed >> 4 & 15, carry: packed >> 16 & 1, out: packed >> 8 & 15, pc: packed >> 12 & 15 };
+  }
+
+  function packState(state, caller) {
+    const fields = ['a', 'b', 'out', 'pc'];
+    if (!state || !fields.every((name) => isInteger(state[name], 0, 15)) || !isInteger(Number(state.carry), 0, 1)) {
+      throw new TypeError(`rezaro.${caller}: a state is { a, b, carry, out, pc }, four bits each and a carry of 0 or 1`);
+    }
+    return state.a | state.b << 4 | state.out << 8 | state.pc << 12 | Number(state.carry) << 16;
+  }
+
+  function checkSwitches(value, caller) {
+    if (!isInteger(value, 0, 15)) {
+      throw new RangeError(`rezaro.${caller}: the switches are a number from 0 to 15`);
+    }
+    return value;
+  }
+
+  // Copies the values of a list into module memory as `View` elements.
+  function copyInArray(View, values) {
+    const pointer = module._malloc(Math.max(values.length, 1) * View.BYTES_PER_ELEMENT);
+    new View(module.HEAPU8.buffer, pointer, values.length).set(values);
+    return pointer;
+  }
+
+  // The processor with `program` in it, in its state after reset. Its state
+  // lives in the module's memory until dispose().
+  function createMachine(program) {
+    const copy = programCopy(program, 'createMachine');
+    const handle = withProgram(copy, (...parts) => module._rezaro_machine_new(...parts));
+    let disposed = false;
+    const live = () => {
+      if (disposed) {
+        throw new Error('rezaro machine: used after dispose()');
+      }
+      return handle;
+    };
+    // A clock as rezaro-run --format json prints it.
+    const rowOf = (packed, step) => {
+      const state = stateOf(packed);
+      const address = packed >> 17 & 15;
+      return {
+        step, address, code: copy.codes[address],
+        a: state.a, b: state.b, carry: state.carry, out: state.out, pc: state.pc, in: packed >> 21 & 15,
+      };
+    };
+    const machine = {
+      program: copy,
+      get state() { return stateOf(module._rezaro_machine_state(live())); },
+      get clocks() { return module._rezaro_machine_clocks(live()); },
+      get halted() { return module._rezaro_machine_halted(live()) !== 0; },
+      reset() { module._rezaro_machine_reset(live()); },
+      restore(state, clocks) {
+        if (!Number.isSafeInteger(clocks) || clocks < 0) {
+          throw new RangeError('rezaro machine.restore: clocks must be a whole number from 0');
+        }
+        module._rezaro_machine_restore(live(), packState(state, 'machine.restore'), clocks);
+      },
+      step(switches = 0) {
+        const packed = module._rezaro_machine_step(live(), checkSwitches(switches, 'machine.step'));
+        return rowOf(packed, machine.clocks);
+      },
+      run(clocks, { in: switches = 0, schedule = [], stopBefore = [], record = false } = {}) {
+        if (!Number.isSafeInteger(clocks) || clocks < 0) {
+          throw new RangeError('rezaro machine.run: clocks must be a whole number from 0');
+        }
+        checkSwitches(switches, 'machine.run');
+        const changes = Array.from(schedule, (change) => [change.from, change.in]);
+        if (!changes.every(([from, value]) => isInteger(from, 1, Number.MAX_SAFE_INTEGER) && isInteger(value, 0, 15))) {
+          throw new RangeError('rezaro machine.run: each change of the schedule is { from, in }: a clock from 1 and switches from 0 to 15');
+        }
+        const slots = Array.from(stopBefore);
+        if (!slots.every((slot) => isInteger(slot, 0, 15))) {
+          throw new RangeError('rezaro machine.run: stopBefore holds slots from 0 to 15');
+        }
+        const first = machine.clocks + 1;
+        const changeClocks = copyInArray(Float64Array, changes.map(([from]) => from));
+        const changeValues = copyInArray(Uint8Array, changes.map(([, value]) => value));
+        try {
+          const run = module._rezaro_machine_run(live(), clocks, switches, changeClocks, changeValues,
+            changes.length, slots.reduce((mask, slot) => mask | 1 << slot, 0), record ? 1 : 0);
+          try {
+            const stop = RunStops[module._rezaro_run_stop(run)];
+            if (stop === 'schedule-refused') {
+              throw new RangeError('rezaro machine.run: the schedule must name clocks from 1 in increasing order, each once, with switches from 0 to 15');
+            }
+            const count = module._rezaro_run_step_count(run);
+            const start = module._rezaro_run_steps(run) / 4;
+            const packed = module.HEAPU32.slice(start, start + count);
+            const end = machine.state;
+            return {
+              stop,
+              trace: Array.from(packed, (step, index) => rowOf(step, first + index)),
+              final: { halted: machine.halted, steps: machine.clocks, ...end },
+            };
+          } finally {
+            module._rezaro_run_free(run);
+          }
+        } finally {
+          module._free(changeClocks);
+          module._free(changeValues);
+        }
+      },
+      dispose() {
+        if (!disposed) {
+          disposed = true;
+          module._rezaro_machine_free(handle);
+        }
+      },
+    };
+    return Object.freeze(machine);
+  }
+
+  return Object.freeze({
+    assemble, encodeShiftJis, decodeShiftJis, readImage, formatImage, disassemble, createMachine,
+  });
 }
