@@ -35,7 +35,11 @@ int assembleSource(const char* src, Host& host, AssemblyState& state) {
     return 1;
   }
   readDirective(source, state.program.settings);
-  source.rewind();
+  if (!source.rewind()) {
+    // Said before the listing, which would otherwise show an empty program.
+    diagnostics.console.printWithText(messages::sourceNotReadAgain, src);
+    return 1;
+  }
   diagnostics.console.printWithText(messages::listingHeader, src);
   StatementText text;
   for (int slot = 0; slot < SlotCount; ++slot) {

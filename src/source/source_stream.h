@@ -97,7 +97,9 @@ class SourceStream {
   [[nodiscard]] bool readFailed() const { return failed_; }
   // The 1-based number of the line that the next byte stands on.
   [[nodiscard]] int lineNumber() const { return lineFeeds_ + 1; }
-  void rewind();
+  // Back to the first byte; false when the source cannot go back there (a
+  // pipe read past the stream's buffer), and the input then ends at once.
+  bool rewind();
 
  private:
   // Passes groups of eight buffered bytes, from `byte` on, while each holds

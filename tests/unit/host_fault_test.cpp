@@ -20,6 +20,7 @@ constexpr std::size_t Chunk = SourceStream::BufferSize;
 const std::string OldImage = "an earlier image\r\n";
 const std::string NotOpened = "エラー：ソースファイル prog.asm をオープンできませんでした.\n\n";
 const std::string NotRead = "\nエラー：ソースファイル prog.asm を読み込めませんでした.\n\n";
+const std::string NotReadAgain = "エラー：ソースファイル prog.asm を読み込めませんでした.\n\n";
 const std::string NotWritten = "\nエラー：出力先ファイル prog.zir に書き込めませんでした．\n\n";
 const std::string NotCreated =
     "\nエラー：出力先ファイル prog.zir を作成またはオープンできませんでした．\n\n";
@@ -94,12 +95,8 @@ std::vector<FaultCase> faultCases() {
        InaInbThenNops + success,
        0,
        inaInbImage()},
-      {"rewind fails",
-       LongFirstLine,
-       {.rewindFails = true},
-       Header + nopEntries(0) + NotRead,
-       255,
-       OldImage},
+      // Said before the listing, which would show sixteen NOP entries.
+      {"rewind fails", LongFirstLine, {.rewindFails = true}, NotReadAgain, 255, OldImage},
       {"image not written",
        SmallSource,
        {.writeOutcome = ImageWriteOutcome::NotWritten},
