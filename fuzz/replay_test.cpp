@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/messages.h"
+#include "image_invariants.h"
 #include "invariants.h"
 #include "support/temp_folder.h"
 
@@ -35,7 +36,9 @@ int replay(const std::filesystem::path& input) {
   int failures = 0;
   for (const auto& [target, violation] :
        {std::pair{"assembly", rezaro::fuzz::checkAssembly(source)},
-        std::pair{"directive", rezaro::fuzz::checkDirective(source)}}) {
+        std::pair{"directive", rezaro::fuzz::checkDirective(source)},
+        std::pair{"image reader", rezaro::fuzz::checkImageReader(source)},
+        std::pair{"disassembly", rezaro::fuzz::checkDisassembly(source)}}) {
     if (!violation.empty()) {
       std::printf("FAIL %s (%s): %s\n", input.string().c_str(), target, violation.c_str());
       ++failures;
@@ -146,6 +149,68 @@ const std::vector<CompletionTampering> completionTamperings = {
      }},
 };
 
+using rezaro::fuzz::DisassemblyRecord;
+using rezaro::fuzz::ImageReading;
+
+struct ReadingTampering {
+  const char* name;
+  const char* expected;
+  std::function<bool(ImageReading&)> tamper;
+};
+
+struct DisassemblyTampering {
+  const char* name;
+  const char* expected;
+  std::function<bool(DisassemblyRecord&)> tamper;
+};
+
+// A slot no statement gives, a non-regular operand and a non-regular
+// immediate; the slow clock, no beep.
+const rezaro::ProgramImage ImageFixture = {{0x31, 0x85, 0xC0, 0x13},
+                                           {rezaro::ClockSelection::Clock1, false}};
+
+// The tamperings of a reading keep the bytes and change what was read, or
+// the other way round.
+const std::vector<ReadingTampering> readingTamperings = {
+    {"code bit flipped", "another program",
+     [](ImageReading& r) {
+       auto* image = std::get_if<rezaro::ProgramImage>(&r.result);
+       return image != nullptr && (image->codes[3] ^= 1, true);
+     }},
+    {"image file refused", "refused",
+     [](ImageReading& r) {
+       return r.result = rezaro::ImageError{rezaro::ImageProblem::BitExpected, 1}, true;
+     }},
+    {"damaged file accepted", "accepted",
+     [](ImageReading& r) { return replaceFirst(r.bytes, "#TRUE#", "#TRUE"); }},
+    {"bit problem on the beep line", "named on line",
+     [](ImageReading& r) {
+       r.bytes.pop_back();
+       return r.result = rezaro::ImageError{rezaro::ImageProblem::BitExpected, 132}, true;
+     }},
+    {"missing line named too late", "fewer lines",
+     [](ImageReading& r) {
+       r.bytes.resize(300);
+       return r.result = rezaro::ImageError{rezaro::ImageProblem::LineMissing, 102}, true;
+     }},
+    {"too long not said", "too long",
+     [](ImageReading& r) {
+       r.bytes += std::string(rezaro::ImageFileLimit, '\n');
+       return r.result = rezaro::ImageError{rezaro::ImageProblem::ExtraLine, 133}, true;
+     }},
+};
+
+const std::vector<DisassemblyTampering> disassemblyTamperings = {
+    {"unwritable slot not reported", "not the ones reported",
+     [](DisassemblyRecord& d) { return d.disassembly.unwritableSlots.clear(), true; }},
+    {"source assembles to another image", "another image",
+     [](DisassemblyRecord& d) {
+       return d.assembled.image && (d.assembled.image->at(0) ^= 1, true);
+     }},
+    {"warning lost", "warns otherwise",
+     [](DisassemblyRecord& d) { return !(d.assembled.warned[2] = false); }},
+};
+
 int expectCaught(const char* name, bool tampered, const std::string& violation,
                  const char* expected) {
   if (tampered && violation.find(expected) != std::string::npos) {
@@ -162,6 +227,26 @@ int expectClean(const char* name, const std::string& violation) {
   }
   std::printf("FAIL self-test '%s': %s\n", name, violation.c_str());
   return 1;
+}
+
+int imageSelfTest() {
+  const std::string file = rezaro::testing::imageFileBytes(ImageFixture);
+  const ImageReading reading{file, rezaro::readImage(file)};
+  int failures = expectClean("untouched image file", rezaro::fuzz::checkImageReading(reading));
+  for (const auto& [name, expected, tamper] : readingTamperings) {
+    ImageReading broken = reading;
+    const bool tampered = tamper(broken);
+    failures += expectCaught(name, tampered, rezaro::fuzz::checkImageReading(broken), expected);
+  }
+  const DisassemblyRecord record = rezaro::fuzz::recordDisassembly(ImageFixture);
+  failures += expectClean("untouched disassembly", rezaro::fuzz::checkDisassemblyRecord(record));
+  for (const auto& [name, expected, tamper] : disassemblyTamperings) {
+    DisassemblyRecord broken = record;
+    const bool tampered = tamper(broken);
+    failures +=
+        expectCaught(name, tampered, rezaro::fuzz::checkDisassemblyRecord(broken), expected);
+  }
+  return failures;
 }
 
 int selfTest() {
@@ -193,7 +278,7 @@ int selfTest() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int failures = selfTest();
+  int failures = selfTest() + imageSelfTest();
   std::size_t replayed = 0;
   for (int i = 1; i < argc; ++i) {
     for (const auto& input : inputsBelow(argv[i])) {

@@ -4,7 +4,8 @@
 # fails, or a fuzzer finds a crash, a sanitizer report or a broken invariant.
 #
 #   REZARO_FUZZ_SECONDS   seconds per target (default 60)
-#   REZARO_FUZZ_TARGETS   targets to run (default "fuzz_assembly fuzz_directive")
+#   REZARO_FUZZ_TARGETS   targets to run (default "fuzz_assembly fuzz_directive
+#                         fuzz_image_reader fuzz_disassembly")
 #   REZARO_FUZZ_BUILD     build folder (default build/fuzz)
 #
 # Findings land in $REZARO_FUZZ_BUILD/artifacts/<target>/ (not committed);
@@ -14,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${REZARO_FUZZ_SECONDS:-60}
-targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_directive"}
+targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_directive fuzz_image_reader fuzz_disassembly"}
 build=${REZARO_FUZZ_BUILD:-build/fuzz}
 
 fuzzer_runtime() {
@@ -42,7 +43,16 @@ cmake --build "$build" -j "$(nproc)" --target rezaro_fuzz_replay $targets
 max_len() {
   case $1 in
     fuzz_directive) echo 256 ;;
+    fuzz_disassembly) echo 32 ;;
+    fuzz_image_reader) echo 4200 ;;  # past the reader's limit of 4096 bytes
     *) echo 4096 ;;
+  esac
+}
+
+dictionary() {
+  case $1 in
+    fuzz_image_reader) echo fuzz/image.dict ;;
+    *) echo fuzz/assembly.dict ;;
   esac
 }
 
@@ -53,7 +63,7 @@ for target in $targets; do
   mkdir -p "$work" "$artifacts"
   echo "== $target: ${seconds}s"
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len="$(max_len "$target")" -dict=fuzz/assembly.dict -print_final_stats=1 \
+      -max_len="$(max_len "$target")" -dict="$(dictionary "$target")" -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$target" fuzz/regressions examples; then
     failed="$failed $target"
   fi
