@@ -392,6 +392,8 @@ TEST(EndToEnd, PipeThatCannotBeReadAgainIsReportedBeforeTheListing) {
   TempFolder folder;
   const std::filesystem::path fifo = folder / "fifo.asm";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Made before the thread starts: it must not allocate while the test forks.
+  const std::string source = std::string(64 * 1024, ' ') + ";@BEEP=0\nINA\n";
   std::thread writer([&] {
     // Not blocking: with no program reading, the test fails instead of hanging.
     int pipe = -1;
@@ -403,7 +405,6 @@ TEST(EndToEnd, PipeThatCannotBeReadAgainIsReportedBeforeTheListing) {
     }
     if (pipe >= 0) {
       fcntl(pipe, F_SETFL, 0);
-      const std::string source = std::string(64 * 1024, ' ') + ";@BEEP=0\nINA\n";
       static_cast<void>(write(pipe, source.data(), source.size()));
       close(pipe);
     }

@@ -8,19 +8,20 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/expected_texts.h"
@@ -560,26 +561,107 @@ TEST(ImageSafety, ImageInAFolderWithoutWritePermissionIsWrittenInPlace) {
 
 // --- the source is never written, whatever another process does to the names
 
-// Makes the image name a symbolic link to the source in one rename, as
-// another process could at any moment; errors are ignored, as a loop would.
-void swapInLinkToSource(const fs::path& folder) {
-  const fs::path link = folder / "swap.lnk";
-  static_cast<void>(unlink(link.c_str()));
-  static_cast<void>(symlink("prog.asm", link.c_str()));
-  static_cast<void>(rename(link.c_str(), (folder / "out.zir").c_str()));
-}
+// Another process that swaps the image name out.zir in a folder, as an
+// attacker's could at any moment. It makes nothing but system calls on names
+// worked out before it starts, so it runs safely beside the test's own forks
+// of the program (a thread that allocated while the test forked could leave
+// the allocator locked in the child).
+class NameSwapper {
+ public:
+  explicit NameSwapper(const fs::path& folder)
+      : link_((folder / "swap.lnk").string()),
+        file_((folder / "swap.reg").string()),
+        image_((folder / "out.zir").string()) {}
+  ~NameSwapper() { stop(); }
+  NameSwapper(const NameSwapper&) = delete;
+  NameSwapper& operator=(const NameSwapper&) = delete;
 
-// Makes the image name a regular file again, one that anybody may write.
-void swapInRegularFile(const fs::path& folder) {
-  const fs::path file = folder / "swap.reg";
-  const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (descriptor >= 0) {
-    static_cast<void>(fchmod(descriptor, 0666));
-    static_cast<void>(write(descriptor, OldImage.data(), OldImage.size()));
-    close(descriptor);
+  // Swaps in a link to the source, then a regular file, over and over.
+  void loop() {
+    start([this] {
+      for (;;) {
+        swapInLinkToSource();
+        swapInRegularFile();
+      }
+    });
   }
-  static_cast<void>(rename(file.c_str(), (folder / "out.zir").c_str()));
-}
+
+  // Swaps in a link to the source once `trace` holds strace's "(DELAYED)".
+  void afterDelayIn(const fs::path& trace) {
+    trace_ = trace.string();
+    start([this] {
+      for (int wait = 0; wait < 6000; ++wait) {
+        if (traceShowsDelay()) {
+          swapInLinkToSource();
+          _exit(0);
+        }
+        usleep(5000);
+      }
+      _exit(1);
+    });
+  }
+
+  // Ends the process.
+  void stop() {
+    if (process_ > 0) {
+      kill(process_, SIGKILL);
+      waitpid(process_, nullptr, 0);
+      process_ = -1;
+    }
+  }
+
+  // Waits for the process to end by itself; true when it did its swap.
+  bool swapped() {
+    int status = 0;
+    const bool ended = process_ > 0 && waitpid(process_, &status, 0) == process_;
+    process_ = -1;
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  template <typename Body>
+  void start(Body body) {
+    process_ = fork();
+    if (process_ == 0) {
+      body();
+      _exit(0);
+    }
+  }
+
+  void swapInLinkToSource() const {
+    static_cast<void>(unlink(link_.c_str()));
+    static_cast<void>(symlink("prog.asm", link_.c_str()));
+    static_cast<void>(rename(link_.c_str(), image_.c_str()));
+  }
+
+  // A regular file that anybody may write.
+  void swapInRegularFile() const {
+    const int descriptor = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (descriptor >= 0) {
+      static_cast<void>(fchmod(descriptor, 0666));
+      static_cast<void>(write(descriptor, "old image\r\n", 11));
+      close(descriptor);
+    }
+    static_cast<void>(rename(file_.c_str(), image_.c_str()));
+  }
+
+  [[nodiscard]] bool traceShowsDelay() const {
+    char text[4096];
+    const int descriptor = open(trace_.c_str(), O_RDONLY);
+    if (descriptor < 0) {
+      return false;
+    }
+    const ssize_t size = read(descriptor, text, sizeof text);
+    close(descriptor);
+    return size > 0 && memmem(text, static_cast<std::size_t>(size), "(DELAYED)", 9) != nullptr;
+  }
+
+  std::string link_;
+  std::string file_;
+  std::string image_;
+  std::string trace_;
+  pid_t process_ = -1;
+};
 
 struct RacedPath {
   const char* name;
@@ -635,20 +717,10 @@ TEST(ImageSafety, SwapAfterTheImageNameWasCheckedNeverWritesTheSource) {
       GTEST_SKIP() << "strace is not installed";
     }
     options.prefix.insert(options.prefix.begin(), traced.begin(), traced.end());
-    std::atomic<bool> swapped = false;
-    std::thread swapper([&] {
-      // strace writes the delayed call's line as the delay begins.
-      for (int wait = 0; wait < 6000 && !swapped; ++wait) {
-        if (fs::exists(trace) && testing::readFile(trace).find("(DELAYED)") != std::string::npos) {
-          swapInLinkToSource(folder.path());
-          swapped = true;
-        }
-        usleep(5000);
-      }
-    });
+    NameSwapper swapper(folder.path());
+    swapper.afterDelayIn(trace);
     const auto run = runProgram({"prog.asm", "out.zir"}, folder.path(), options);
-    swapper.join();
-    ASSERT_TRUE(swapped) << path.name << ": the program was never held after its check";
+    ASSERT_TRUE(swapper.swapped()) << path.name << ": the program was never held after its check";
     const FolderContent after = folderContent(folder.path());
     EXPECT_EQ(after.at("prog.asm"), Source) << path.name;
     if (path.inPlace) {
@@ -682,13 +754,8 @@ TEST(ImageSafety, RunsRacedByASwappingLoopNeverWriteTheSource) {
       std::cout << "[ SKIPPED  ] " << path.name << ": " << reason << "\n";
       continue;
     }
-    std::atomic<bool> stop = false;
-    std::thread swapper([&] {
-      while (!stop) {
-        swapInLinkToSource(folder.path());
-        swapInRegularFile(folder.path());
-      }
-    });
+    NameSwapper swapper(folder.path());
+    swapper.loop();
     int sourcesLost = 0;
     for (int run = 0; run < Runs; ++run) {
       static_cast<void>(runProgram({"prog.asm", "out.zir"}, folder.path(), options));
@@ -697,8 +764,7 @@ TEST(ImageSafety, RunsRacedByASwappingLoopNeverWriteTheSource) {
         testing::writeFile(folder / "prog.asm", Source);
       }
     }
-    stop = true;
-    swapper.join();
+    swapper.stop();
     EXPECT_EQ(sourcesLost, 0) << path.name << ", of " << Runs << " runs";
     const FolderContent after = folderContent(folder.path());
     EXPECT_TRUE(std::none_of(after.begin(), after.end(),
