@@ -1,18 +1,21 @@
 // Measures rezaro.html in headless Chromium, opened from disk, and prints a
 // table: the time from navigation to the first listing, one re-assembly with
-// its redraw, and the file's size. A benchmark, not a test: it exits with 3
-// when a target is missed.
+// its redraw, a keystroke's time to the listing in a typical program and in
+// a file of 20,000 lines, the time to open that file, and the page's size. A
+// benchmark, not a test: it exits with 3 when a target is missed.
 //
 //   node bench/web.mjs            (after .ci/web, or the web preset and
 //                                  `npm ci` in web/test)
 // Environment: REZARO_WEB_DIR (default build/web), BENCH_LOADS (page loads,
-// default 21), BENCH_ROUNDS (re-assemblies, default 301).
+// default 21), BENCH_ROUNDS (re-assemblies, default 301), BENCH_KEYS
+// (keystrokes per program, default 101).
 import { statSync } from 'node:fs';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { openLongFile } from '../web/test/support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const require = createRequire(join(root, 'web/test/package.json'));
@@ -20,6 +23,8 @@ const puppeteer = require('puppeteer-core');
 const webDir = resolve(process.env.REZARO_WEB_DIR || join(root, 'build/web'));
 const loads = Number(process.env.BENCH_LOADS || 21);
 const rounds = Number(process.env.BENCH_ROUNDS || 301);
+const keys = Number(process.env.BENCH_KEYS || 101);
+const LargeLines = 20000;
 const page = join(webDir, 'rezaro.html');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -50,20 +55,18 @@ async function firstListing(browser) {
   return at;
 }
 
-// Edit, assemble and lay out the page again, as a keystroke and Ctrl+Enter do.
+// Edit, assemble and lay out the page again, as an input event does.
 async function reassembly(browser) {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 1280, height: 1000 });
   await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
   const times = await tab.evaluate((sources, count) => {
     const source = document.getElementById('source');
-    const button = document.getElementById('assemble');
     const result = [];
     for (let round = 0; round < count; ++round) {
       const start = performance.now();
       source.value = sources[round % 2];
       source.dispatchEvent(new Event('input'));
-      button.click();
       void document.body.offsetHeight;  // style and layout, now
       result.push(performance.now() - start);
     }
@@ -71,6 +74,42 @@ async function reassembly(browser) {
   }, [typical, edited], rounds);
   await tab.close();
   return median(times.slice(1));
+}
+
+// Real keystrokes in the middle of the text (a character typed, then
+// deleted): the median time from the key going down to the listing being
+// updated (the page's input handler has returned); the next frame shows it.
+async function keystrokeTime(tab) {
+  await tab.click('#source');
+  await tab.evaluate(() => {
+    const source = document.getElementById('source');
+    const middle = source.value.indexOf('\n', Math.floor(source.value.length / 2));
+    source.setSelectionRange(middle, middle);
+    window.keyTimes = [];
+    let down = 0;
+    source.addEventListener('keydown', () => { down = performance.now(); }, true);
+    // Registered after the page's own handler, so it runs when that is done.
+    source.addEventListener('input', () => window.keyTimes.push(performance.now() - down));
+  });
+  for (let round = 0; round < keys; ++round) {
+    await tab.keyboard.press(round % 2 === 0 ? 'KeyX' : 'Backspace');
+  }
+  return median(await tab.evaluate(() => window.keyTimes));
+}
+
+async function longFile(browser) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width: 1280, height: 1000 });
+  await tab.evaluateOnNewDocument(() => localStorage.clear());
+  await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
+  const typical = await keystrokeTime(tab);
+  const opens = [];
+  for (let round = 0; round < 5; ++round) {
+    opens.push(await openLongFile(tab, LargeLines));
+  }
+  const long = await keystrokeTime(tab);
+  await tab.close();
+  return { typical, open: median(opens), long };
 }
 
 const profile = mkdtempSync(join(tmpdir(), 'rezaro-bench-'));
@@ -90,10 +129,16 @@ try {
   const rows = [
     ['first listing after navigation', `${median(firstTimes).toFixed(1)} ms`, '<= 500 ms', median(firstTimes) <= 500],
     ['re-assembly and redraw of a typical program', `${(await reassembly(browser)).toFixed(2)} ms`, '<= 5 ms', null],
-    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 200 KB', statSync(page).size <= 200 * 1024],
   ];
   rows[1][3] = parseFloat(rows[1][1]) <= 5;
-  console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, medians of ${loads} loads and ${rounds - 1} re-assemblies`);
+  const long = await longFile(browser);
+  rows.push(
+    ['keystroke to listing, the first example', `${long.typical.toFixed(2)} ms`, '<= 16 ms', long.typical <= 16],
+    [`opening a file of ${LargeLines} lines`, `${long.open.toFixed(0)} ms`, '<= 1000 ms', long.open <= 1000],
+    [`keystroke to listing, ${LargeLines} lines`, `${long.long.toFixed(2)} ms`, '<= 50 ms', long.long <= 50],
+    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 200 KB', statSync(page).size <= 200 * 1024]);
+  console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, medians of ${loads} loads, ` +
+    `${rounds - 1} re-assemblies, ${keys} keystrokes and 5 opens`);
   console.log('| measure | value | target | result |\n|---|---|---|---|');
   for (const [what, value, target, pass] of rows) {
     console.log(`| ${what} | ${value} | ${target} | ${pass ? 'pass' : 'FAIL'} |`);

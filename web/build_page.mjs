@@ -30,11 +30,13 @@ const examples = exampleFiles.sort().map((file) => ({
   name: basename(file),
   bytes: readFileSync(file).toString('base64'),
 }));
+// The page's parts, in the order each needs the ones before it.
+const pageParts = ['i18n.js', 'documents.js', 'editor.js', 'results.js', 'page.js'];
 const script = `'use strict';
 ${bundle}
 window.rezaro = loadRezaro();
 const REZARO_EXAMPLES = ${JSON.stringify(examples)};
-${read('page.js')}`;
+${pageParts.map(read).join('\n')}`;
 const style = read('page.css');
 for (const [what, text, closing] of [['script', script, '</script'], ['style', style, '</style']]) {
   if (text.toLowerCase().includes(closing) || text.includes('<!--')) {

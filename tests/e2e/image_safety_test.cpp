@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/expected_texts.h"
 #include "e2e/program_run.h"
 #include "support/console_texts.h"
+#include "support/expected_texts.h"
 #include "support/shift_jis.h"
 #include "support/temp_folder.h"
 
@@ -284,19 +284,6 @@ TEST(ImageSafety, FullFileSystemLeavesAWholeImage) {
   }
 }
 
-// The full name of `program` on the PATH, or empty.
-std::string onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const fs::path candidate = fs::path(folder) / program;
-    if (access(candidate.c_str(), X_OK) == 0) {
-      return candidate.string();
-    }
-  }
-  return {};
-}
-
 // The program's write calls in order, from strace's record of a run: true for
 // each that went to a temporary image file beside the image.
 std::vector<bool> imageWrites(const std::string& trace) {
@@ -314,7 +301,7 @@ std::vector<bool> imageWrites(const std::string& trace) {
 // strace is missing. The leak checker of a sanitized build refuses to run
 // under a tracer, so it is turned off there.
 std::vector<std::string> underStrace(const std::vector<std::string>& options) {
-  const std::string strace = onPath("strace");
+  const std::string strace = testing::onPath("strace");
   if (strace.empty()) {
     return {};
   }
@@ -322,22 +309,12 @@ std::vector<std::string> underStrace(const std::vector<std::string>& options) {
   // The interrupting signals as a shell's foreground job has them, even
   // where this test runs with some ignored (nohup, a background job).
   std::vector<std::string> prefix = {
-      onPath("env"), "--default-signal=HUP,INT,TERM",
+      testing::onPath("env"), "--default-signal=HUP,INT,TERM",
       "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") +
           ":detect_leaks=0",
       strace, "-qq"};
   prefix.insert(prefix.end(), options.begin(), options.end());
   return prefix;
-}
-
-// The prefix that runs the program as the user nobody, when this is root;
-// empty when it cannot be done.
-std::vector<std::string> asNobody() {
-  const std::string setpriv = onPath("setpriv");
-  if (geteuid() != 0 || setpriv.empty()) {
-    return {};
-  }
-  return {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
 }
 
 // Runs beside an old image under strace, which injects a signal at one write
@@ -475,7 +452,7 @@ TEST(ImageSafety, ReplacedImageKeepsItsOwnerAndGroup) {
   if (testing::programIsForWindows() || geteuid() != 0) {
     GTEST_SKIP() << "only root may give a file to another user";
   }
-  const std::string setpriv = onPath("setpriv");
+  const std::string setpriv = testing::onPath("setpriv");
   const struct {
     const char* name;
     std::vector<std::string> prefix;  // how the program is run
@@ -538,11 +515,12 @@ TEST(ImageSafety, ImageInAFolderWithoutWritePermissionIsWrittenInPlace) {
     folder.write("prog.zir", OldImage);
     letAnybodyWrite(folder / "prog.zir");
     forbidNewFiles(folder.path());
-    testing::RunOptions options;
-    options.prefix = asNobody();
-    if (geteuid() == 0 && options.prefix.empty()) {
+    const testing::UnprivilegedPrefix unprivileged = testing::unprivilegedPrefix();
+    if (!unprivileged.available) {
       GTEST_SKIP() << "root may write in any folder, and setpriv is missing";
     }
+    testing::RunOptions options;
+    options.prefix = unprivileged.prefix;
     options.fileSizeLimit = sizeLimit;
     const FolderContent before = folderContent(folder.path());
     const auto run = runProgram({"prog.asm"}, folder.path(), options);
@@ -682,11 +660,12 @@ bool prepareRace(const TempFolder& folder, const RacedPath& path, testing::RunOp
     return true;
   }
   // Only root can still swap names in a folder that the program may not change.
-  options.prefix = asNobody();
-  if (options.prefix.empty()) {
+  const testing::UnprivilegedPrefix unprivileged = testing::unprivilegedPrefix();
+  if (geteuid() != 0 || !unprivileged.available) {
     reason = "needs root and setpriv";
     return false;
   }
+  options.prefix = unprivileged.prefix;
   forbidNewFiles(folder.path());
   return true;
 }
@@ -782,8 +761,8 @@ TEST(ImageSafety, ImageThatCannotBeReplacedIsWrittenInPlace) {
     GTEST_SKIP() << "needs root: another user, and a bind mount";
   }
   {
-    const std::vector<std::string> nobody = asNobody();
-    ASSERT_FALSE(nobody.empty()) << "setpriv is missing";
+    const testing::UnprivilegedPrefix nobody = testing::unprivilegedPrefix();
+    ASSERT_TRUE(nobody.available) << "setpriv is missing";
     TempFolder folder;
     folder.write("prog.asm", Source);
     folder.write("prog.zir", OldImage);
@@ -791,7 +770,7 @@ TEST(ImageSafety, ImageThatCannotBeReplacedIsWrittenInPlace) {
     ASSERT_EQ(chmod((folder / "prog.zir").c_str(), 0666), 0);
     ASSERT_EQ(chmod(folder.path().c_str(), 01777), 0);
     testing::RunOptions options;
-    options.prefix = nobody;
+    options.prefix = nobody.prefix;
     const auto run = runProgram({"prog.asm"}, folder.path(), options);
     EXPECT_EQ(run.output, succeeded("prog.asm")) << "sticky folder";
     EXPECT_EQ(run.status, 0) << "sticky folder";

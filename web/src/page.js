@@ -1,126 +1,328 @@
-// The page: an editor, the listing, the image as lamps. Every assembler result
-// comes from window.rezaro.assemble; every text from the user or the listing
-// goes into the page as text, never as markup.
+// The page's wiring: the toolbar, its menus, files, links and notices, and
+// the start. The editor's text always wins: whatever arrives (a file, a link,
+// an example) opens as a new document, and the one it replaces stays in the
+// recent list, one Ctrl+Z away.
 
-const api = window.rezaro;
 const byId = (id) => document.getElementById(id);
 const view = {
-  source: byId('source'),
-  gutter: byId('gutter'),
-  backdrop: byId('backdrop'),
   fileName: byId('filename'),
-  example: byId('example'),
-  listing: byId('listing'),
-  status: byId('status'),
-  bits: byId('bits'),
-  clock: byId('clock'),
-  beep: byId('beep'),
-  download: byId('download'),
-  imageName: byId('image-name'),
+  examples: byId('examples'),
+  exampleList: byId('example-list'),
+  recent: byId('recent'),
+  recentList: byId('recent-list'),
   open: byId('open'),
   shareLink: byId('share-link'),
-  unencodable: byId('unencodable'),
-  problems: byId('problems'),
+  notices: byId('notices'),
+  encoding: byId('encoding'),
   lang: byId('lang'),
 };
 
-const LiveDelay = 200;  // ms of quiet typing before the source is assembled again
-const AutosaveKey = 'rezaro.autosave';
-const LanguageKey = 'rezaro.language';
-const SlotCount = 16;
+const LargeFile = 1024 * 1024;      // bytes: larger files ask before they open
+const LongestLink = 2000000;        // characters: about what browsers accept in an address
+const DefaultName = 'prog.asm';
 
-const state = {
-  bytes: null,        // the source's bytes; null when the editor text must be encoded again
-  unencodable: [],    // UTF-16 offsets of characters Shift_JIS lacks
-  result: null,
-  timer: 0,
-  language: 'ja',
-};
-
-// ---- Texts in both languages -------------------------------------------
-
-const texts = {
+i18n.register({
   ja: {
-    exitStatus: '終了コード',
-    usage: '使い方を表示しました。ファイル名を確認してください。',
-    noImage: 'イメージは書き出されていません',
-    clockValues: ['CLOCK=1', 'CLOCK=10', '指定なし'],
-    beepOn: 'オン',
-    beepOff: 'オフ',
-    copied: 'リンクをコピーしました',
-    badLink: '共有リンクを読めませんでした',
-    where: (line, slot) => `${line} 行目 (スロット ${slot})`,
-    code: 'コード',
-    statement: '命令',
+    title: 'REZaro — 「ZIR エミュレータ」用 簡易アセンブラ',
+    tagline: '「ZIR エミュレータ」用 簡易アセンブラ',
+    offline: 'このページはオフラインで動きます。プログラムはどこにも送信されません。',
     english: 'English',
+    toolbar: '操作',
+    examples: '例題',
+    recent: '最近のプログラム',
+    noRecent: '(まだありません)',
+    remove: (name) => `${name} を一覧から削除`,
+    fileName: 'ファイル名',
+    open: '開く…',
+    save: 'ソースを保存',
+    share: '共有リンク',
+    shareLink: '共有リンク',
+    assemble: 'アセンブル',
+    source: 'ソース',
+    hint: 'Ctrl+Enter でもアセンブルします (入力するたびに自動でアセンブルします)。ファイルをここにドロップしても開けます。',
+    download: 'イメージを保存',
+    image: 'イメージ (ランプの並び)',
+    clock: 'クロック',
+    beep: 'ビープ',
+    listing: 'リスティング (コマンドライン版の出力そのもの)',
+    footer: 'REZaro のアセンブラ本体 (C++) を WebAssembly にしてそのまま動かしています。リスティングとイメージファイルはコマンドライン版とバイト単位で同じです。',
+    copied: 'リンクをコピーしました',
+    close: '閉じる',
+    badLink: '共有リンクを読めませんでした。エディタの内容はそのままです。',
+    nameRefused: '共有リンクのファイル名に制御文字かパス区切りが含まれていたため、prog.asm としました。',
+    linkTooLong: (size) => `共有リンクが長すぎます (${size} 文字)。ブラウザが受け付けるのは約 200 万文字までです。「ソースを保存」でファイルとして渡してください。`,
+    binary: (name) => `${name} はバイナリファイルのようなので開きませんでした。`,
+    large: (name, size) => `${name} は ${size} MB あります。開くとページが重くなるかもしれません。`,
+    largeKept: (name, size) => `${name} (${size} MB) は大きいため開かずに、「最近のプログラム」に残してあります。`,
+    openAnyway: 'それでも開く',
+    cancel: 'やめる',
+    utf8Found: (name) => `${name} は UTF-8 で書かれています。アセンブラは Shift_JIS として読むため、日本語はそのままでは読めません。`,
+    convert: 'Shift_JIS に変換',
+    keepUtf8: 'UTF-8 のまま (バイトを変えない)',
+    storageFull: 'ブラウザの保存領域がいっぱいで、この変更は保存されていません。「最近のプログラム」から不要なものを削除するか、「ソースを保存」でファイルに保存してください。',
+    storageOff: 'このブラウザでは保存領域が使えないため、ページを閉じると内容は残りません。',
+    forked: '別のタブが同じプログラムを開いて変更しました。このタブの内容は別のプログラムとして保存を続けます (両方とも「最近のプログラム」にあります)。',
+    encodingShiftJis: 'Shift_JIS',
+    encodingUtf8: 'UTF-8 (変換していません)',
   },
   en: {
+    title: 'REZaro — a simple assembler for the “ZIR emulator”',
     tagline: 'A simple assembler for the “ZIR emulator”',
     offline: 'This page works offline. Your program is never sent anywhere.',
-    example: 'Example',
-    examplePick: 'Choose…',
+    english: '日本語',
+    toolbar: 'Actions',
+    examples: 'Examples',
+    recent: 'Recent programs',
+    noRecent: '(none yet)',
+    remove: (name) => `Remove ${name} from the list`,
     fileName: 'File name',
-    assemble: 'Assemble',
     open: 'Open…',
     save: 'Save source',
     share: 'Share link',
+    shareLink: 'Share link',
+    assemble: 'Assemble',
     source: 'Source',
-    hint: 'Ctrl+Enter assembles, and so does typing. You can also drop a file here.',
-    unencodable: 'Marked characters are not in Shift_JIS: they are assembled as “?”.',
+    hint: 'Every change assembles at once, and so does Ctrl+Enter. You can also drop a file here.',
     download: 'Save image',
     image: 'Image (the lamps)',
     clock: 'Clock',
     beep: 'Beep',
     listing: 'Listing (exactly what the command-line program prints)',
     footer: 'The page runs REZaro’s own assembler (C++), compiled to WebAssembly: the listing and the image file are byte for byte those of the command-line program.',
-    exitStatus: 'Exit status',
-    usage: 'The usage text was shown: check the file name.',
-    noImage: 'No image was written',
-    clockValues: ['CLOCK=1', 'CLOCK=10', 'not set'],
-    beepOn: 'on',
-    beepOff: 'off',
     copied: 'Link copied',
-    badLink: 'The share link could not be read',
-    where: (line, slot) => `line ${line} (slot ${slot})`,
-    code: 'Code',
-    statement: 'Statement',
-    english: '日本語',
+    close: 'Close',
+    badLink: 'The share link could not be read. The editor was left as it was.',
+    nameRefused: 'The share link’s file name held control characters or path separators, so prog.asm is used instead.',
+    linkTooLong: (size) => `The share link would be too long (${size} characters); browsers accept about two million. Use “Save source” to pass it on as a file.`,
+    binary: (name) => `${name} looks like a binary file, so it was not opened.`,
+    large: (name, size) => `${name} is ${size} MB. Opening it may make the page slow.`,
+    largeKept: (name, size) => `${name} (${size} MB) is large, so it was kept in “Recent programs” and not opened.`,
+    openAnyway: 'Open it anyway',
+    cancel: 'Cancel',
+    utf8Found: (name) => `${name} is written in UTF-8. The assembler reads Shift_JIS, so Japanese text in it is not read as such.`,
+    convert: 'Convert to Shift_JIS',
+    keepUtf8: 'Keep UTF-8 (bytes unchanged)',
+    storageFull: 'The browser’s storage is full: this change is not saved. Remove programs you no longer need from “Recent programs”, or save the source to a file.',
+    storageOff: 'This browser offers no storage here: what you type is gone when the page closes.',
+    forked: 'Another tab opened this program too and changed it. This tab goes on saving its text as a program of its own (both are in “Recent programs”).',
+    encodingShiftJis: 'Shift_JIS',
+    encodingUtf8: 'UTF-8 (not converted)',
   },
-};
+});
 
-// The Japanese labels are the markup's own.
-for (const element of document.querySelectorAll('[data-i18n]')) {
-  texts.ja[element.dataset.i18n] = element.textContent;
+// ---- Notices: what the page has to say about files, links and storage ----
+
+const notices = (() => {
+  const shown = new Map();  // key -> { kind, text: [key, ...args], actions }
+
+  function render() {
+    const items = [...shown.entries()].map(([key, { kind, text, actions }]) => {
+      const item = document.createElement('div');
+      item.className = `notice ${kind}`;
+      item.dataset.notice = key;
+      item.setAttribute('role', kind === 'error' ? 'alert' : 'status');
+      const words = document.createElement('span');
+      words.textContent = i18n.text(...text);
+      item.append(words);
+      for (const action of [...actions, { label: 'close', run: () => {} }]) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = i18n.text(action.label);
+        button.dataset.action = action.label;
+        button.addEventListener('click', () => {
+          clear(key);
+          action.run();
+        });
+        item.append(button);
+      }
+      return item;
+    });
+    view.notices.replaceChildren(...items);
+  }
+
+  function show(key, kind, text, actions = []) {
+    shown.set(key, { kind, text, actions });
+    render();
+  }
+
+  function clear(key) {
+    if (shown.delete(key)) {
+      render();
+    }
+  }
+
+  i18n.onChange(render);
+  return { show, clear };
+})();
+
+// ---- Running it ----------------------------------------------------------
+
+function assembleNow() {
+  const current = documents.current;
+  results.show(window.rezaro.assemble(current.bytes, current.name));
 }
 
-const text = (key) => texts[state.language][key];
-
-function applyLanguage(language) {
-  state.language = language;
-  document.documentElement.lang = language;
-  for (const element of document.querySelectorAll('[data-i18n]')) {
-    element.textContent = text(element.dataset.i18n);
-  }
-  view.lang.textContent = text('english');
-  view.lang.lang = language === 'ja' ? 'en' : 'ja';
-  if (state.result) {
-    showResult(state.result);
+function showEncoding(current) {
+  const lineEnd = current.lineEnd === '\r\n' ? 'CRLF' : 'LF';
+  view.encoding.textContent = `${i18n.text(current.encoding === 'utf-8' ? 'encodingUtf8' : 'encodingShiftJis')} · ${lineEnd}`;
+  if (current.encoding === 'utf-8' && current.utf8Choice === 'pending') {
+    notices.show('encoding', 'warning', ['utf8Found', current.name], [
+      { label: 'convert', run: () => chooseEncoding((source) => source.convertToShiftJis()) },
+      { label: 'keepUtf8', run: () => chooseEncoding((source) => { source.utf8Choice = 'kept'; }) },
+    ]);
+  } else {
+    notices.clear('encoding');
   }
 }
 
-// ---- Bytes and links ---------------------------------------------------
-
-function toBase64Url(bytes) {
-  let binary = '';
-  for (const byte of bytes) {
-    binary += String.fromCharCode(byte);
-  }
-  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+function chooseEncoding(change) {
+  change(documents.current);
+  showDocument();
+  documents.save();
 }
 
-function fromBase64Url(text) {
-  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-  return Uint8Array.from(binary, (character) => character.charCodeAt(0));
+// Shows the tab's document as it is: its name, its text's marks, its run.
+function showDocument() {
+  const current = documents.current;
+  view.fileName.value = current.name;
+  view.shareLink.hidden = true;
+  editor.show(current);
+  showEncoding(current);
+  assembleNow();
+}
+
+// Opens `source` as the tab's new document; Ctrl+Z goes back to the one before.
+function openDocument(source) {
+  documents.replace(source);
+  editor.setText(source.text);
+  showDocument();
+}
+
+function stepHistory(direction) {
+  const found = direction === 'undo' ? documents.undo() : documents.redo();
+  if (found) {
+    editor.setText(found.text);
+    showDocument();
+  }
+  return found !== null;
+}
+
+function onEdit(text) {
+  documents.current.edit(text);
+  editor.show(documents.current);
+  assembleNow();
+  documents.save();
+}
+
+// ---- Files, examples, links ---------------------------------------------
+
+// Bytes from a file or a link: refused when binary; a UTF-8 file waits for
+// the user's choice (until then its bytes are assembled as they are).
+function receive(bytes, name) {
+  const kind = documents.classify(bytes);
+  if (kind === 'binary') {
+    notices.show('incoming', 'error', ['binary', name]);
+    return false;
+  }
+  notices.clear('incoming');
+  openDocument(new documents.SourceDocument({ name, bytes, encoding: kind, utf8Choice: 'pending' }));
+  return true;
+}
+
+async function openFile(file, confirmed = false) {
+  if (!file) {
+    return;
+  }
+  if (file.size > LargeFile && !confirmed) {
+    notices.show('incoming', 'warning', ['large', file.name, (file.size / 1048576).toFixed(1)], [
+      { label: 'openAnyway', run: () => openFile(file, true) },
+      { label: 'cancel', run: () => {} },
+    ]);
+    return;
+  }
+  receive(new Uint8Array(await file.arrayBuffer()), file.name);
+}
+
+function exampleBytes(example) {
+  return documents.fromBase64(example.bytes.replace(/=+$/, ''));
+}
+
+// A file name from a link: a plain name, or refused.
+function plainName(name) {
+  return name !== '' && name.length <= 255 && !/[\u0000-\u001f\u007f-\u009f/\\:]/.test(name) &&
+    name !== '.' && name !== '..';
+}
+
+// `#src=BYTES&name=NAME` (base64url and URI-encoded; other keys are left to
+// other parts of the page): { bytes, name, nameRefused }, { error }, or null
+// when the address holds no link.
+function readShareLink(hash) {
+  const fields = new Map(hash.replace(/^#/, '').split('&').map((field) => {
+    const at = field.indexOf('=');
+    return at < 0 ? [field, ''] : [field.slice(0, at), field.slice(at + 1)];
+  }));
+  if (!fields.has('src')) {
+    return null;
+  }
+  try {
+    if (!/^[A-Za-z0-9_-]*$/.test(fields.get('src'))) {
+      throw new Error('not base64url');
+    }
+    const bytes = documents.fromBase64(fields.get('src'));
+    const name = fields.has('name') ? decodeURIComponent(fields.get('name')) : DefaultName;
+    return plainName(name) ? { bytes, name, nameRefused: false } : { bytes, name: DefaultName, nameRefused: true };
+  } catch {
+    return { error: true };
+  }
+}
+
+// Opens the link in the address, if any, and takes it out of the address, so
+// that a reload, back or forward shows the user's text and not the link's.
+// Returns whether it opened a document.
+function openShareLink() {
+  const link = readShareLink(location.hash);
+  if (link === null) {
+    return false;
+  }
+  history.replaceState(history.state, '', location.href.split('#')[0]);
+  if (link.error) {
+    notices.show('incoming', 'error', ['badLink']);
+    return false;
+  }
+  if (link.nameRefused) {
+    notices.show('name', 'warning', ['nameRefused']);
+  }
+  return receive(link.bytes, link.name);
+}
+
+function share() {
+  const current = documents.current;
+  const link = `${location.href.split('#')[0]}#src=${documents.toBase64Url(current.bytes)}` +
+    `&name=${encodeURIComponent(current.name)}`;
+  if (link.length > LongestLink) {
+    view.shareLink.hidden = true;
+    notices.show('share', 'error', ['linkTooLong', link.length]);
+    return;
+  }
+  notices.clear('share');
+  view.shareLink.value = link;
+  view.shareLink.hidden = false;
+  view.shareLink.select();
+  if (navigator.clipboard) {
+    navigator.clipboard.writeText(link).then(() => {
+      view.shareLink.title = i18n.text('copied');
+    }, () => {});
+  }
+}
+
+// "Save source" offers a plain .asm or .txt name, whatever the name field holds.
+function saveName(name) {
+  const plain = name.replace(/[\u0000-\u001f\u007f-\u009f/\\:*?"<>|]/g, '_').trim();
+  if (/\.(asm|txt)$/i.test(plain)) {
+    return plain;
+  }
+  const stem = plain.replace(/\.[^.]*$/, '');
+  return `${stem === '' ? 'prog' : stem}.asm`;
 }
 
 function saveFile(bytes, name, type) {
@@ -134,416 +336,97 @@ function saveFile(bytes, name, type) {
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
-// Changing a text, even to itself, lays it out again: leave equal ones alone.
-function setText(element, value) {
-  if (element.textContent !== value) {
-    element.textContent = value;
-  }
+// ---- Menus ---------------------------------------------------------------
+
+function menuButton(label, run) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = label;
+  button.addEventListener('click', run);
+  return button;
 }
 
-function sourceBytes() {
-  if (state.bytes === null) {
-    const encoded = api.encodeShiftJis(view.source.value);
-    state.bytes = encoded.bytes;
-    state.unencodable = encoded.unencodable;
-  }
-  return state.bytes;
+// Closes a menu and gives the focus back to its button.
+function closeMenu(menu) {
+  menu.open = false;
+  menu.querySelector('summary').focus();
 }
 
-// ---- The editor ----------------------------------------------------------
-
-// Keeps `container` at one child per item, making the missing ones and
-// updating only those whose item changed: a keystroke redraws a line, not all.
-function syncChildren(container, items, make) {
-  const children = container.children;
-  items.forEach((item, index) => {
-    const child = children[index];
-    if (child === undefined || child.drawn !== item.key) {
-      const fresh = make(item);
-      fresh.drawn = item.key;
-      if (child === undefined) {
-        container.append(fresh);
-      } else {
-        child.replaceWith(fresh);
-      }
-    }
-  });
-  while (children.length > items.length) {
-    container.lastChild.remove();
-  }
-}
-
-// Gutter numbers and the backdrop behind the textarea: one element per line,
-// the characters Shift_JIS lacks marked, the lines that drew a message tinted.
-function drawEditor() {
-  const lines = view.source.value.split('\n');
-  const marks = new Set(state.unencodable);
-  let offset = 0;
-  const items = lines.map((line, index) => {
-    const lineMarks = [];
-    for (let i = 0; i < line.length; ++i) {
-      if (marks.has(offset + i)) {
-        lineMarks.push(i);
-      }
-    }
-    offset += line.length + 1;
-    return { key: `${lineMarks.join(',')}|${line}`, line, lineMarks, number: index + 1 };
-  });
-  syncChildren(view.gutter, items.map(({ number }) => ({ key: String(number) })), ({ key }) => {
-    const element = document.createElement('div');
-    element.textContent = key;
-    return element;
-  });
-  syncChildren(view.backdrop, items, ({ line, lineMarks }) => backdropLine(line, lineMarks));
-  view.unencodable.hidden = marks.size === 0;
-}
-
-function backdropLine(line, lineMarks) {
-  const marks = new Set(lineMarks);
-  const element = document.createElement('div');
-  let plain = '';
-  for (let i = 0; i < line.length; ++i) {
-    if (marks.has(i)) {
-      const width = line.codePointAt(i) > 0xffff ? 2 : 1;
-      element.append(plain);
-      plain = '';
-      const mark = document.createElement('mark');
-      mark.textContent = line.slice(i, i + width);
-      element.append(mark);
-      i += width - 1;
-    } else {
-      plain += line[i];
-    }
-  }
-  element.append(plain + '\n');
-  return element;
-}
-
-// Reading the scroll position lays the page out: only on scroll events.
-function followScroll() {
-  const { scrollTop, scrollLeft } = view.source;
-  view.gutter.style.transform = `translateY(${-scrollTop}px)`;
-  view.backdrop.style.transform = `translate(${-scrollLeft}px, ${-scrollTop}px)`;
-}
-
-// Markers on the lines whose statements drew an error or a warning; the
-// marker's hover text is what the listing says about that slot.
-function markLines(result, entries) {
-  const marked = new Map();
-  const problems = [];
-  const mark = (line, kind, message, slot) => {
-    if (line < 1) {
-      return;
-    }
-    problems.push({ line, kind, message, slot });
-    const previous = marked.get(line);
-    marked.set(line, {
-      kind: previous && previous.kind === 'error' ? 'error' : kind,
-      message: previous ? `${previous.message}\n${message}` : message,
+function buildExamples() {
+  REZARO_EXAMPLES.forEach((example, index) => {
+    const button = menuButton(example.name, () => {
+      closeMenu(view.examples);
+      openDocument(new documents.SourceDocument({ name: example.name, bytes: exampleBytes(example) }));
     });
-  };
-  result.slots.forEach((slot, index) => {
-    if (slot.error || slot.warning) {
-      mark(slot.line, slot.error ? 'error' : 'warning', entries[index].join('\n'), index);
-    }
+    button.dataset.example = String(index);
+    view.exampleList.append(button);
   });
-  if (result.extraStatementLine > 0) {
-    const last = entries[SlotCount - 1].join(' ');
-    mark(result.extraStatementLine, 'error', last.slice(Math.max(0, last.lastIndexOf('エラー：'))),
-      SlotCount);
+}
+
+function drawRecent() {
+  const entries = documents.recent();
+  if (entries.length === 0) {
+    const empty = document.createElement('p');
+    empty.textContent = i18n.text('noRecent');
+    view.recentList.replaceChildren(empty);
+    return;
   }
-  const gutterLines = view.gutter.children;
-  const backdropLines = view.backdrop.children;
-  for (let index = 0; index < gutterLines.length; ++index) {
-    const found = marked.get(index + 1);
-    for (const element of [gutterLines[index], backdropLines[index]]) {
-      element.classList.toggle('error', found !== undefined && found.kind === 'error');
-      element.classList.toggle('warning', found !== undefined && found.kind === 'warning');
-    }
-    gutterLines[index].title = found ? found.message : '';
-  }
-  drawProblems(problems);
-}
-
-// The messages under the editor, each leading to its line.
-function drawProblems(problems) {
-  const items = problems.map(({ line, kind, message, slot }) => {
-    const item = document.createElement('li');
-    item.className = kind;
-    const where = document.createElement('button');
-    where.type = 'button';
-    where.textContent = text('where')(line, slot);
-    where.addEventListener('click', () => selectLine(line));
-    const what = document.createElement('span');
-    what.textContent = message;
-    item.append(where, what);
-    return item;
-  });
-  view.problems.replaceChildren(...items);
-}
-
-function selectLine(line) {
-  const lines = view.source.value.split('\n');
-  const start = lines.slice(0, line - 1).reduce((sum, text) => sum + text.length + 1, 0);
-  view.source.focus();
-  view.source.setSelectionRange(start, start + (lines[line - 1] || '').length);
-  const lineHeight = parseFloat(getComputedStyle(view.source).lineHeight);
-  view.source.scrollTop = Math.max(0, (line - 3) * lineHeight);
-}
-
-// ---- The result ----------------------------------------------------------
-
-// The listing's lines, as they were printed, grouped by the slot whose entry
-// they belong to (an entry starts with the slot number and "行目... ").
-function slotEntries(lines) {
-  const entries = Array.from({ length: SlotCount }, () => []);
-  let current = null;
-  for (const line of lines) {
-    const start = /^([ \d]\d)行目\.\.\. (.*)$/.exec(line);
-    if (start) {
-      current = entries[Number(start[1])] || null;
-      if (current) {
-        current.push(start[2].trim());
+  const rows = entries.map((entry) => {
+    const row = document.createElement('div');
+    row.className = 'recent-entry';
+    const when = new Date(entry.savedAt).toLocaleString(i18n.language);
+    const open = menuButton('', () => {
+      const found = documents.load(entry.id);
+      closeMenu(view.recent);
+      if (found) {
+        openDocument(found);
+      } else {
+        drawRecent();
       }
-    } else if (current && /^ {10}\S/.test(line)) {
-      current.push(line.trim());
-    } else {
-      current = null;
-    }
-  }
-  return entries;
-}
-
-function drawListing(lines) {
-  const items = lines.map((line, index) => ({
-    key: index < lines.length - 1 ? `${line}\r\n` : line,
-    kind: line.includes('エラー：') ? 'error' : line.includes('警告：') ? 'warning' : '',
-  }));
-  syncChildren(view.listing, items, ({ key, kind }) => {
-    const span = document.createElement('span');
-    span.textContent = key;
-    span.className = kind;
-    return span;
+    });
+    open.className = 'open-recent';
+    const name = document.createElement('strong');
+    name.textContent = entry.name;
+    const detail = document.createElement('span');
+    detail.textContent = `${when} · ${entry.preview}`;
+    open.append(name, detail);
+    const remove = menuButton('✕', () => {
+      view.recent.querySelector('summary').focus();
+      documents.remove(entry.id);
+    });
+    remove.className = 'remove-recent';
+    remove.setAttribute('aria-label', i18n.text('remove', entry.name));
+    row.append(open, remove);
+    return row;
   });
+  view.recentList.replaceChildren(...rows);
 }
 
-function drawStatus(result, lines) {
-  const summary = result.status === 255
-    ? (lines.find((line) => line.includes('エラー：')) || '').trim() || text('usage')
-    : lines.filter((line) => line.trim() !== '').pop() || '';
-  const warned = result.slots.some((slot) => slot.warning);
-  const kind = result.status !== 0 ? 'error' : warned ? 'warning' : 'ok';
-  view.status.className = `status ${kind}`;
-  if (view.status.children.length !== 2) {
-    const code = document.createElement('span');
-    code.className = 'code';
-    const words = document.createElement('span');
-    words.className = 'summary';
-    view.status.replaceChildren(code, words);
-  }
-  setText(view.status.children[0], `${text('exitStatus')} ${result.status}`);
-  setText(view.status.children[1], summary);
-}
-
-// The image's own lines when it was written; otherwise the slots' codes, dimmed.
-function imageSettings(image) {
-  if (!image) {
-    return null;
-  }
-  const lines = api.decodeShiftJis(image).split('\r\n');
-  return {
-    bits: (slot, bit) => lines[slot * 8 + bit] === '1',
-    clock: [128, 129, 130].findIndex((line) => lines[line] === '#TRUE#'),
-    beep: lines[131] === '1',
-  };
-}
-
-function buildBits() {
-  const fragment = document.createDocumentFragment();
-  const head = (value) => {
-    const cell = document.createElement('span');
-    cell.className = 'head';
-    cell.textContent = value;
-    fragment.append(cell);
-  };
-  head('');
-  for (let bit = 7; bit >= 0; --bit) {
-    head(String(bit));
-  }
-  head('');
-  head('');
-  for (let slot = 0; slot < SlotCount; ++slot) {
-    const number = document.createElement('span');
-    number.className = 'slot';
-    number.textContent = String(slot);
-    fragment.append(number);
-    for (let bit = 7; bit >= 0; --bit) {
-      const lamp = document.createElement('span');
-      lamp.className = 'lamp';
-      fragment.append(lamp);
+// A menu closes on Escape (giving the focus back to its button) and when a
+// click lands outside it.
+function wireMenu(menu) {
+  menu.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && menu.open) {
+      closeMenu(menu);
     }
-    const hex = document.createElement('span');
-    hex.className = 'hex';
-    const statement = document.createElement('span');
-    statement.className = 'statement';
-    fragment.append(hex, statement);
-  }
-  view.bits.replaceChildren(fragment);
-  view.lamps = view.bits.querySelectorAll('.lamp');
-  view.hexes = view.bits.querySelectorAll('.hex');
-  view.statements = view.bits.querySelectorAll('.statement');
-}
-
-function drawBits(result, entries) {
-  const settings = imageSettings(result.image);
-  const { lamps, hexes, statements } = view;
-  view.bits.classList.toggle('stale', settings === null);
-  for (let slot = 0; slot < SlotCount; ++slot) {
-    const code = result.slots[slot].code;
-    for (let bit = 0; bit < 8; ++bit) {
-      const on = settings ? settings.bits(slot, bit) : ((code >> bit) & 1) === 1;
-      lamps[slot * 8 + (7 - bit)].classList.toggle('on', on);
+  });
+  document.addEventListener('click', (event) => {
+    if (menu.open && !menu.contains(event.target)) {
+      menu.open = false;
     }
-    setText(hexes[slot], code.toString(16).padStart(2, '0'));
-    const lastLine = entries[slot][entries[slot].length - 1] || '';
-    const entry = /（(.*)）$/.exec(lastLine);
-    setText(statements[slot], result.slots[slot].error ? lastLine : entry ? entry[1] : '');
-    statements[slot].classList.toggle('error', result.slots[slot].error);
-    statements[slot].classList.toggle('warning', result.slots[slot].warning);
-  }
-  setText(view.clock, settings ? text('clockValues')[settings.clock] || '—' : text('noImage'));
-  setText(view.beep, settings ? text(settings.beep ? 'beepOn' : 'beepOff') : '—');
-}
-
-function showResult(result) {
-  const lines = api.decodeShiftJis(result.console).split('\r\n');
-  const entries = slotEntries(lines);
-  drawListing(lines);
-  drawStatus(result, lines);
-  drawBits(result, entries);
-  markLines(result, entries);
-  view.download.disabled = result.image === null;
-  setText(view.imageName, result.image === null ? '' : result.imageName);
-}
-
-// ---- Running it ----------------------------------------------------------
-
-function autosave() {
-  try {
-    localStorage.setItem(AutosaveKey, JSON.stringify({
-      name: view.fileName.value,
-      bytes: toBase64Url(sourceBytes()),
-    }));
-  } catch {
-    // Storage may be off or full: the page works without it.
-  }
-}
-
-function assembleNow() {
-  clearTimeout(state.timer);
-  const hadBytes = state.bytes !== null;
-  const bytes = sourceBytes();
-  if (!hadBytes) {
-    drawEditor();
-  }
-  state.result = api.assemble(bytes, view.fileName.value);
-  showResult(state.result);
-  autosave();
-}
-
-function assembleSoon() {
-  clearTimeout(state.timer);
-  state.timer = setTimeout(assembleNow, LiveDelay);
-}
-
-// Shows `bytes` as they are: assembling, saving and sharing use them
-// unchanged until the text is edited.
-function loadSource(bytes, name) {
-  state.bytes = bytes;
-  state.unencodable = [];
-  view.source.value = api.decodeShiftJis(bytes);
-  if (name !== undefined) {
-    view.fileName.value = name;
-  }
-  view.shareLink.hidden = true;
-  drawEditor();
-  assembleNow();
-}
-
-async function openFile(file) {
-  if (file) {
-    loadSource(new Uint8Array(await file.arrayBuffer()), file.name);
-    view.example.value = '';
-  }
-}
-
-// A share link holds `src` (the source's bytes, base64url) and `name`.
-function loadShareLink() {
-  const match = /^#src=([^&]*)(?:&name=(.*))?$/.exec(location.hash);
-  if (!match) {
-    return false;
-  }
-  try {
-    const name = match[2] === undefined ? 'prog.asm' : decodeURIComponent(match[2]);
-    loadSource(fromBase64Url(match[1]), name.slice(0, 255));
-  } catch {
-    view.status.className = 'status error';
-    view.status.textContent = text('badLink');
-    return false;
-  }
-  return true;
-}
-
-function loadAutosave() {
-  try {
-    const saved = JSON.parse(localStorage.getItem(AutosaveKey) || 'null');
-    if (saved && typeof saved.bytes === 'string' && typeof saved.name === 'string') {
-      loadSource(fromBase64Url(saved.bytes), saved.name);
-      return true;
-    }
-  } catch {
-    // Nothing usable was saved.
-  }
-  return false;
-}
-
-function loadExample(index) {
-  const example = REZARO_EXAMPLES[index];
-  loadSource(fromBase64Url(example.bytes.replace(/=+$/, '')), example.name);
-}
-
-function share() {
-  const link = `${location.href.split('#')[0]}#src=${toBase64Url(sourceBytes())}` +
-    `&name=${encodeURIComponent(view.fileName.value)}`;
-  view.shareLink.value = link;
-  view.shareLink.hidden = false;
-  view.shareLink.select();
-  if (navigator.clipboard) {
-    navigator.clipboard.writeText(link).then(() => {
-      view.shareLink.title = text('copied');
-    }, () => {});
-  }
+  });
 }
 
 // ---- Wiring ----------------------------------------------------------------
 
-function insertTab(event) {
-  if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.shiftKey) {
-    event.preventDefault();
-    document.execCommand('insertText', false, '\t');
-  }
-}
-
 function wire() {
-  view.source.addEventListener('input', () => {
-    state.bytes = null;
-    sourceBytes();
-    drawEditor();
-    assembleSoon();
+  editor.onChange(onEdit);
+  editor.onHistory(stepHistory);
+  view.fileName.addEventListener('input', () => {
+    documents.current.name = view.fileName.value;
+    assembleNow();
+    documents.save();
   });
-  view.source.addEventListener('scroll', followScroll);
-  view.source.addEventListener('keydown', insertTab);
-  view.fileName.addEventListener('input', assembleSoon);
   byId('assemble').addEventListener('click', assembleNow);
   document.addEventListener('keydown', (event) => {
     if ((event.ctrlKey || event.metaKey) && event.key === 'Enter') {
@@ -551,11 +434,26 @@ function wire() {
       assembleNow();
     }
   });
-  view.example.addEventListener('change', () => {
-    if (view.example.value !== '') {
-      loadExample(Number(view.example.value));
+  wireMenu(view.examples);
+  wireMenu(view.recent);
+  view.recent.addEventListener('toggle', () => {
+    if (view.recent.open) {
+      drawRecent();
     }
   });
+  documents.on('listChanged', () => {
+    if (view.recent.open) {
+      drawRecent();
+    }
+  });
+  documents.on('problem', (kind) => {
+    if (kind === null) {
+      notices.clear('storage');
+    } else {
+      notices.show('storage', kind === 'quota' ? 'error' : 'warning', [kind === 'quota' ? 'storageFull' : 'storageOff']);
+    }
+  });
+  documents.on('forked', () => notices.show('forked', 'warning', ['forked']));
   view.open.addEventListener('change', () => {
     openFile(view.open.files[0]).finally(() => { view.open.value = ''; });
   });
@@ -564,47 +462,54 @@ function wire() {
     event.preventDefault();
     openFile(event.dataTransfer.files[0]);
   });
-  view.download.addEventListener('click', () => {
-    if (state.result && state.result.image) {
-      saveFile(state.result.image, state.result.imageName, 'application/octet-stream');
+  byId('download').addEventListener('click', () => {
+    const last = results.last;
+    if (last && last.image) {
+      saveFile(last.image, last.imageName, 'application/octet-stream');
     }
   });
   byId('save').addEventListener('click', () => {
-    saveFile(sourceBytes(), view.fileName.value || 'prog.asm', 'text/plain; charset=shift_jis');
+    saveFile(documents.current.bytes, saveName(documents.current.name), 'text/plain');
   });
   byId('share').addEventListener('click', share);
-  view.lang.addEventListener('click', () => {
-    const language = state.language === 'ja' ? 'en' : 'ja';
-    applyLanguage(language);
-    try {
-      localStorage.setItem(LanguageKey, language);
-    } catch {
-      // The choice is then not kept.
+  view.lang.addEventListener('click', () => i18n.choose(i18n.language === 'ja' ? 'en' : 'ja'));
+  i18n.onChange((language) => {
+    view.lang.lang = language === 'ja' ? 'en' : 'ja';
+    document.title = i18n.text('title');
+    if (documents.current) {
+      showEncoding(documents.current);
     }
   });
-  window.addEventListener('hashchange', loadShareLink);
+  window.addEventListener('hashchange', openShareLink);
+  window.addEventListener('pagehide', () => documents.saveNow());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') {
+      documents.saveNow();
+    }
+  });
 }
 
+// The tab's document comes back, unless a link brings another; one over
+// LargeFile waits in the recent list, so that no saved text makes the page
+// slow to open.
 function start() {
-  REZARO_EXAMPLES.forEach((example, index) => {
-    const option = document.createElement('option');
-    option.value = String(index);
-    option.textContent = example.name;
-    view.example.append(option);
-  });
-  buildBits();
+  buildExamples();
   wire();
-  let language = 'ja';
-  try {
-    language = localStorage.getItem(LanguageKey) === 'en' ? 'en' : 'ja';
-  } catch {
-    // Japanese, then.
+  i18n.setLanguage(i18n.stored());
+  const restored = documents.restore();
+  if (openShareLink()) {
+    return;
   }
-  applyLanguage(language);
-  if (!loadShareLink() && !loadAutosave()) {
-    const example = REZARO_EXAMPLES[0];
-    loadSource(fromBase64Url(example.bytes.replace(/=+$/, '')), 'prog.asm');
+  if (!restored || restored.bytes.length > LargeFile) {
+    const first = REZARO_EXAMPLES[0];
+    documents.replace(new documents.SourceDocument({ name: DefaultName, bytes: exampleBytes(first) }));
   }
+  if (restored && documents.current !== restored) {
+    notices.show('incoming', 'warning', ['largeKept', restored.name, (restored.bytes.length / 1048576).toFixed(1)],
+      [{ label: 'openAnyway', run: () => stepHistory('undo') }]);
+  }
+  editor.setText(documents.current.text);
+  showDocument();
 }
 
 start();

@@ -3,10 +3,11 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { examplesDir, launchBrowser, loadApi, pageUrl, runProgram, webDir } from './support.mjs';
+import { examplesDir, launchBrowser, loadApi, openLongFile, pageUrl, runProgram, webDir } from './support.mjs';
 
 const api = loadApi();
 const sjis = (text) => Buffer.from(api.encodeShiftJis(text, false).bytes);
@@ -27,13 +28,16 @@ after(async () => {
 });
 
 // A page of its own, downloading into a folder of its own; what earlier pages
-// autosaved is forgotten unless `keepStorage`.
-async function openPage(url = pageUrl, { keepStorage = false } = {}) {
-  const page = await browser.newPage();
+// autosaved is forgotten unless `keepStorage`. `context`: a browser context
+// (storage of its own) to open the page in.
+// `bypassCsp` lets a test add its own script (axe-core).
+async function openPage(url = pageUrl, { keepStorage = false, context = browser, width = 1280, bypassCsp = false } = {}) {
+  const page = await context.newPage();
+  await page.setBypassCSP(bypassCsp);
   if (!keepStorage) {
     await page.evaluateOnNewDocument(() => localStorage.clear());
   }
-  await page.setViewport({ width: 1280, height: 1000 });
+  await page.setViewport({ width, height: 1000 });
   page.on('console', (message) => {
     if (['error', 'warn'].includes(message.type())) {
       problems.push(`${message.type()}: ${message.text()}`);
@@ -84,19 +88,51 @@ async function download(page, selector) {
   return { name: names[0], bytes: readFileSync(join(page.downloads, names[0])) };
 }
 
-// Replaces the editor's text by typing it, then assembles with Ctrl+Enter.
-async function typeSource(page, text) {
-  await page.click('#source');
+// Drops a file with `bytes` on the editor, as a user drags one from a folder.
+async function dropFile(page, bytes, name) {
+  await page.evaluate((content, fileName) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(content)], fileName));
+    document.getElementById('source').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [...bytes], name);
+}
+
+async function pressWithControl(page, key) {
   await page.keyboard.down('Control');
-  await page.keyboard.press('KeyA');
-  await page.keyboard.up('Control');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.type(text);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('Enter');
+  await page.keyboard.press(key);
   await page.keyboard.up('Control');
 }
 
+// Puts the caret at the start of `line` (1-based) of the editor.
+async function goToLine(page, line) {
+  await page.click('#source');
+  await pressWithControl(page, 'Home');
+  for (let count = 1; count < line; ++count) {
+    await page.keyboard.press('ArrowDown');
+  }
+}
+
+async function chooseExample(page, index) {
+  await page.click('#examples summary');
+  await page.click(`#example-list [data-example="${index}"]`);
+}
+
+// Replaces the editor's text by typing it, then assembles with Ctrl+Enter.
+async function typeSource(page, text) {
+  await page.click('#source');
+  await pressWithControl(page, 'KeyA');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(text);
+  await pressWithControl(page, 'Enter');
+}
+
+// Each line number's mark: 'error', 'warning' or ''.
+const gutterKinds = (page) => page.$$eval('#gutter .rows > div', (lines) =>
+  lines.map((line) => ['error', 'warning'].find((kind) => line.classList.contains(kind)) || ''));
+const sourceText = (page) => page.$eval('#source', (element) => element.value);
+const noticeOf = (page, key) => page.$eval(`#notices [data-notice="${key}"]`,
+  (element) => ({ kind: element.className.replace('notice ', ''), text: element.textContent })).catch(() => null);
 const listingText = (page) => page.$eval('#listing', (element) => element.textContent);
 const statusText = (page) => page.$eval('#status', (element) => element.textContent);
 const downloadDisabled = (page) => page.$eval('#download', (element) => element.disabled);
@@ -117,6 +153,8 @@ async function assertMatchesProgram(page, sourceBytes, sourceName) {
 }
 
 describe('rezaro.html from file://', { concurrency: false }, () => {
+  const edit = 'MOVA 0101 ; my edit\n';
+
   test('is one small file that allows no network request', () => {
     const html = readFileSync(join(webDir, 'rezaro.html'), 'utf8');
     assert.ok(html.length <= 200 * 1024, `${html.length} bytes`);
@@ -129,12 +167,12 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
 
   test('each example: the listing and the image file are the program\'s', async () => {
     const page = await openPage();
-    const names = await page.$$eval('#example option', (options) =>
-      options.filter((option) => option.value !== '').map((option) => option.textContent));
+    const names = await page.$$eval('#example-list button', (buttons) =>
+      buttons.map((button) => button.textContent));
     const files = readdirSync(examplesDir).filter((name) => name.endsWith('.asm')).sort();
     assert.deepEqual(names, files);
     for (const [index, name] of names.entries()) {
-      await page.select('#example', String(index));
+      await chooseExample(page, index);
       assert.equal(await page.$eval('#filename', (element) => element.value), name);
       const file = await assertMatchesProgram(page, readFileSync(join(examplesDir, name)), name);
       assert.equal(file.name, name.replace(/\.asm$/, '.zir'));
@@ -146,33 +184,24 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
   test('an error typed in: marked on its line, no download; fixed: the download is back', async () => {
     const page = await openPage();
     await typeSource(page, 'MOVA 0001\n; a comment\n\nFOO 0011\nOUT 0001\nJNCB\n');
-    const marks = await page.$$eval('#gutter > div', (lines) =>
-      lines.map((line) => [line.className, line.title]));
-    assert.deepEqual(marks.map(([kind]) => kind), ['', '', '', 'error', '', 'warning', '']);
-    assert.match(marks[3][1], /^エラー：/);
-    assert.match(marks[5][1], /^警告：/);
+    assert.deepEqual(await gutterKinds(page), ['', '', '', 'error', '', 'warning', '']);
+    const titles = await page.$$eval('#gutter .rows > div', (lines) => lines.map((line) => line.title));
+    assert.match(titles[3], /^エラー：/);
+    assert.match(titles[5], /^警告：/);
     const problems = await page.$$eval('#problems li', (items) => items.map((item) => item.className));
     assert.deepEqual(problems, ['error', 'warning']);
     assert.equal(await downloadDisabled(page), true);
     assert.match(await statusText(page), /1個のエラー（1個の警告）/);
     await assertMatchesProgram(page, Buffer.from('MOVA 0001\r\n; a comment\r\n\r\nFOO 0011\r\nOUT 0001\r\nJNCB\r\n'), 'prog.asm');
 
-    // Fixed by typing, assembled without Ctrl+Enter once typing pauses.
-    await page.click('#source');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('Home');
-    await page.keyboard.up('Control');
-    for (let line = 0; line < 3; ++line) {
-      await page.keyboard.press('ArrowDown');
-    }
-    await page.keyboard.press('Home');
+    // Fixed by typing, assembled without Ctrl+Enter.
+    await goToLine(page, 4);
     await page.keyboard.press('Delete');
     await page.keyboard.press('Delete');
     await page.keyboard.press('Delete');
     await page.keyboard.type('OUT');
     await page.waitForFunction(() => !document.getElementById('download').disabled, { timeout: 3000 });
-    const gutter = await page.$$eval('#gutter > div', (lines) => lines.map((line) => line.className));
-    assert.deepEqual(gutter, ['', '', '', '', '', 'warning', '']);
+    assert.deepEqual(await gutterKinds(page), ['', '', '', '', '', 'warning', '']);
     await assertMatchesProgram(page, Buffer.from('MOVA 0001\r\n; a comment\r\n\r\nOUT 0011\r\nOUT 0001\r\nJNCB\r\n'), 'prog.asm');
     await page.close();
   });
@@ -196,38 +225,43 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     const file = await assertMatchesProgram(page, bytes, 'タイマー.asm');
     assert.equal(file.name, 'タイマー.zir');
     assert.deepEqual((await download(page, '#save')).bytes, bytes);
+    // An edit writes its own line again, and no other.
+    await goToLine(page, 1);
+    await page.keyboard.press('End');
+    await page.keyboard.type('!');
+    const edited = Buffer.concat([sjis(';@CLOCK=10 タイマー!\n'), bytes.subarray(sjis(';@CLOCK=10 タイマー\n').length)]);
+    assert.deepEqual((await download(page, '#save')).bytes, edited);
+    await pressWithControl(page, 'KeyZ');
+    assert.deepEqual((await download(page, '#save')).bytes, bytes);
 
     // The same file dropped on a page that shows another program.
-    await page.select('#example', '0');
-    await page.evaluate((content) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(content)], 'dropped.asm'));
-      document.getElementById('source').dispatchEvent(
-        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, [...bytes]);
+    await chooseExample(page, 0);
+    await dropFile(page, bytes, 'dropped.asm');
     await page.waitForFunction(() => document.getElementById('filename').value === 'dropped.asm');
     await assertMatchesProgram(page, bytes, 'dropped.asm');
     assert.deepEqual((await download(page, '#save')).bytes, bytes);
     await page.close();
   });
 
-  test('typed text is saved and assembled as Shift_JIS with CR LF; characters it lacks are marked', async () => {
-    const page = await openPage();
+  test('typed text is saved and assembled as Shift_JIS in the document\'s line ends; characters it lacks are marked', async () => {
+    const page = await openPage();  // the first example, whose lines end in LF
     await typeSource(page, '; ソース ☃\nMOVA あ0001\n');
-    assert.equal(await page.$eval('#backdrop mark', (element) => element.textContent), '☃');
+    assert.equal(await page.$eval('#backdrop mark.unencodable', (element) => element.textContent), '☃');
     assert.equal(await page.$eval('#unencodable', (element) => element.hidden), false);
-    const expected = Buffer.concat([sjis('; ソース ?\r\nMOVA あ0001\r\n')]);
+    const expected = Buffer.concat([sjis('; ソース ?\nMOVA あ0001\n')]);
     assert.deepEqual((await download(page, '#save')).bytes, expected);
     // Japanese in a statement draws the program's error, on the right line.
     await assertMatchesProgram(page, expected, 'prog.asm');
-    const marks = await page.$$eval('#gutter > div', (lines) => lines.map((line) => line.className));
-    assert.deepEqual(marks, ['', 'error', '']);
+    assert.deepEqual(await gutterKinds(page), ['', 'error', '']);
     await page.close();
   });
 
   test('a share link reopens the same program; the text stays autosaved', async () => {
     const page = await openPage();
-    await page.$eval('#filename', (element) => { element.value = 'テスト.asm'; });
+    await page.$eval('#filename', (element) => {
+      element.value = 'テスト.asm';
+      element.dispatchEvent(new Event('input'));
+    });
     await typeSource(page, ';@BEEP=0\nMOVB 1010 ; ビープなし\nOUTB\n');
     await page.click('#share');
     const link = await page.$eval('#share-link', (element) => element.value);
@@ -302,7 +336,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
 
   test('looks right: a screenshot with an error and a warning', async () => {
     const page = await openPage();
-    await page.select('#example', '0');
+    await chooseExample(page, 0);
     await typeSource(page, [
       '; 練習: B レジスタで数える',
       '        mov  b, 0000    ; 0 から',
@@ -313,9 +347,433 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       '        mova 2          ; 即値が足りない: エラー',
       '',
     ].join('\n'));
-    await page.hover('#gutter > div.error');
+    await page.hover('#gutter .rows > div.error');
     await page.screenshot({ path: join(webDir, 'rezaro-page.png'), fullPage: true });
     assert.ok(existsSync(join(webDir, 'rezaro-page.png')));
+    await page.close();
+  });
+
+  // ---- Work is never lost ------------------------------------------------
+
+  describe('an edit survives', () => {
+    const linkTo = (text, name) =>
+      `${pageUrl}#src=${toBase64Url(sjis(text))}&name=${encodeURIComponent(name)}`;
+
+    // Opens the recent program named `name` and returns the editor's text.
+    async function restoreRecent(page, name) {
+      await page.click('#recent summary');
+      // The list is drawn when the menu's toggle event comes.
+      await page.waitForFunction((wanted) => [...document.querySelectorAll('#recent-list strong')]
+        .some((entry) => entry.textContent === wanted), { timeout: 3000 }, name).catch(() => {});
+      const entries = await page.$$('#recent-list .open-recent');
+      for (const entry of entries) {
+        if (await entry.$eval('strong', (element) => element.textContent) === name) {
+          await entry.click();
+          return sourceText(page);
+        }
+      }
+      throw new Error(`${name} is not among the recent programs`);
+    }
+
+    // Each case acts in a browser context of its own (its own storage) and
+    // returns [page, text] pairs: what each page's editor shows after a reload.
+    const cases = [
+      ['a reload after opening a share link', async (open) => {
+        const page = await open(linkTo('OUT 0001\n', 'link.asm'));
+        assert.equal(await page.evaluate(() => location.hash), '');
+        await typeSource(page, edit);
+        return [[page, edit]];
+      }],
+      ['back and forward between two links', async (open) => {
+        const page = await open(pageUrl);
+        await page.goto(linkTo('OUT 0001\n', 'one.asm'));
+        await typeSource(page, edit);
+        await page.goto(linkTo('OUT 0010\n', 'two.asm'));
+        assert.equal(await sourceText(page), 'OUT 0010\n');
+        await typeSource(page, 'OUT 1111 ; second edit\n');
+        await page.goBack();
+        await page.goForward();
+        await page.goBack();
+        assert.equal(await sourceText(page), 'OUT 1111 ; second edit\n');
+        assert.equal(await restoreRecent(page, 'one.asm'), edit);
+        return [[page, edit]];
+      }],
+      ['a second tab', async (open) => {
+        const first = await open(pageUrl);
+        await typeSource(first, 'OUT 0001 ; first tab\n');
+        const second = await open(pageUrl);
+        assert.equal(await sourceText(second), 'OUT 0001 ; first tab\n');
+        await typeSource(second, 'OUT 0010 ; second tab\n');
+        await first.bringToFront();
+        await typeSource(first, 'OUT 0011 ; first tab again\n');
+        return [[first, 'OUT 0011 ; first tab again\n'], [second, 'OUT 0010 ; second tab\n']];
+      }],
+      ['choosing an example', async (open) => {
+        const page = await open(pageUrl);
+        await typeSource(page, edit);
+        await page.focus('#examples summary');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('ArrowDown');
+        assert.equal(await sourceText(page), edit);
+        await chooseExample(page, 1);
+        assert.equal(await page.$eval('#filename', (element) => element.value), 'timer.asm');
+        await pressWithControl(page, 'KeyZ');
+        assert.equal(await sourceText(page), edit);
+        assert.equal(await page.$eval('#filename', (element) => element.value), 'prog.asm');
+        assert.equal(await restoreRecent(page, 'timer.asm'),
+          decode(readFileSync(join(examplesDir, 'timer.asm'))));
+        await pressWithControl(page, 'KeyZ');
+        return [[page, edit]];
+      }],
+      ['a failed save when storage is full', async (open) => {
+        const page = await open(pageUrl);
+        await page.evaluate(() => {
+          for (let size = 1 << 20, index = 0; size >= 16; ++index) {
+            try {
+              localStorage.setItem(`filler${index}`, 'x'.repeat(size));
+            } catch {
+              size /= 2;
+            }
+          }
+        });
+        await typeSource(page, `${edit}; ${'a long line '.repeat(200)}\n`);
+        assert.equal((await noticeOf(page, 'storage')).kind, 'error');
+        await page.evaluate(() => Object.keys(localStorage)
+          .filter((key) => key.startsWith('filler')).forEach((key) => localStorage.removeItem(key)));
+        await page.keyboard.type('; saved\n');
+        assert.equal(await noticeOf(page, 'storage'), null);
+        return [[page, `${edit}; ${'a long line '.repeat(200)}\n; saved\n`]];
+      }],
+    ];
+    for (const [name, act] of cases) {
+      test(name, async () => {
+        const context = await browser.createBrowserContext();
+        try {
+          const checks = await act((url) => openPage(url, { context, keepStorage: true }));
+          for (const [page, expected] of checks) {
+            await page.reload({ waitUntil: 'load' });
+            assert.equal(await sourceText(page), expected);
+          }
+        } finally {
+          await context.close();
+        }
+      });
+    }
+  });
+
+  // ---- Files as they are ---------------------------------------------------
+
+  const utf8Files = [
+    ['with a byte order mark and CR LF', 'bom.asm', Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]),
+      Buffer.from('; 日本語のコメント\r\nMOVA 0011 ; Ａに３\r\nOUT 0101\r\n')]), true],
+    ['without a mark, with LF', 'plain.asm', Buffer.from('; タイマー\nMOVA 0011\nOUT 0101\n'), false],
+  ];
+  for (const [what, name, bytes, crlf] of utf8Files) {
+    test(`a UTF-8 file ${what}: said; kept byte for byte, edited line by line, or converted`, async () => {
+      const page = await openPage();
+      await dropFile(page, bytes, name);
+      await page.waitForFunction((fileName) => document.getElementById('filename').value === fileName, {}, name);
+      assert.equal((await noticeOf(page, 'encoding')).kind, 'warning');
+      const text = bytes.toString('utf8').replace(/^\ufeff/, '').replace(/\r\n/g, '\n');
+      assert.equal(await sourceText(page), text);
+      await assertMatchesProgram(page, bytes, name);
+      assert.deepEqual((await download(page, '#save')).bytes, bytes);
+
+      // One line changed: every other byte stays, the mark and line ends too.
+      await goToLine(page, 3);
+      await page.keyboard.press('End');
+      await page.keyboard.press('Backspace');
+      await page.keyboard.type('0');
+      const edited = Buffer.from(bytes.toString('latin1').replace('OUT 0101', 'OUT 0100'), 'latin1');
+      assert.deepEqual((await download(page, '#save')).bytes, edited);
+
+      await page.click('#notices [data-notice="encoding"] [data-action="convert"]');
+      const converted = Buffer.from(api.encodeShiftJis(text.replace('OUT 0101', 'OUT 0100'), crlf).bytes);
+      assert.deepEqual((await download(page, '#save')).bytes, converted);
+      await assertMatchesProgram(page, converted, name);
+      assert.equal(await noticeOf(page, 'encoding'), null);
+      await page.close();
+    });
+  }
+
+  test('a lone CR and Ctrl-Z are shown as marks: what is shown is what is assembled', async () => {
+    const bytes = Buffer.from('MO\rVA 0001\r\nOUT 1111\x1aJMP 0000\r\nXYZ\r\n', 'latin1');
+    const page = await openPage();
+    await dropFile(page, bytes, 'marks.asm');
+    await page.waitForFunction(() => document.getElementById('filename').value === 'marks.asm');
+    assert.equal(await sourceText(page), 'MO\u21b5VA 0001\nOUT 1111\u220eJMP 0000\nXYZ\n');
+    assert.deepEqual(await page.$$eval('#backdrop mark.control', (marks) => marks.map((mark) => mark.textContent)),
+      ['\u21b5', '\u220e']);
+    assert.deepEqual(await page.$$eval('#backdrop .unread', (parts) => parts.map((part) => part.textContent)),
+      ['JMP 0000', 'XYZ\n', '\n']);
+    assert.equal(await page.$eval('#control-marks', (element) => element.hidden), false);
+    // The statement behind Ctrl-Z is never read, so it draws no error.
+    await assertMatchesProgram(page, bytes, 'marks.asm');
+    assert.deepEqual(await gutterKinds(page), ['', '', '', '']);
+    assert.deepEqual((await download(page, '#save')).bytes, bytes);
+    await page.close();
+  });
+
+  test('a binary file is refused; a large one asks first, also when it was saved; a link too long is refused', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await openPage(pageUrl, { context, keepStorage: true });
+    const before = await sourceText(page);
+    await dropFile(page, Buffer.from('MOVA 0001\r\n\0\0\x03\x04PK'), 'archive.zip');
+    await page.waitForSelector('#notices [data-notice="incoming"]');
+    assert.match((await noticeOf(page, 'incoming')).text, /archive\.zip/);
+    assert.equal(await sourceText(page), before);
+
+    const line = 'MOVA 0001 ; a comment that makes the file long enough to need asking first\n';
+    const large = line.repeat(Math.ceil(1.6 * 1048576 / line.length));
+    await page.evaluate((text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], 'large.asm'));
+      document.getElementById('source').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, large);
+    await page.waitForFunction(() => document.querySelector('#notices [data-action="openAnyway"]'));
+    assert.equal(await sourceText(page), before);
+    await page.click('#notices [data-action="openAnyway"]');
+    await page.waitForFunction(() => document.getElementById('filename').value === 'large.asm');
+    assert.equal((await sourceText(page)).length, large.length);
+
+    await page.click('#share');
+    assert.equal((await noticeOf(page, 'share')).kind, 'error');
+    assert.equal(await page.$eval('#share-link', (element) => element.hidden), true);
+
+    // Saved, it waits in the recent list when the page opens again.
+    await page.reload({ waitUntil: 'load' });
+    assert.match((await noticeOf(page, 'incoming')).text, /large\.asm/);
+    assert.equal(await page.$eval('#filename', (element) => element.value), 'prog.asm');
+    await page.click('#notices [data-action="openAnyway"]');
+    assert.equal((await sourceText(page)).length, large.length);
+    await context.close();
+  });
+
+  test('a hostile or broken share link: its name refused, its error shown, the text kept', async () => {
+    const bytes = toBase64Url(sjis('OUT 0001\n'));
+    // [the link's fields, the file name then, "save source" offers, the notice]
+    const links = [
+      [`src=${bytes}&name=a%00b.asm`, 'prog.asm', 'prog.asm', 'name'],
+      [`src=${bytes}&name=..%2F..%2Frun.asm`, 'prog.asm', 'prog.asm', 'name'],
+      [`src=${bytes}&name=C%3A%5Crun.asm`, 'prog.asm', 'prog.asm', 'name'],
+      [`src=${bytes}&name=%E2%80%AE.asm%0A`, 'prog.asm', 'prog.asm', 'name'],
+      [`src=${bytes}&name=run.bat`, 'run.bat', 'run.asm', null],
+      [`src=${bytes}&name=%E0%A4%A`, null, null, 'incoming'],
+      ['src=not*base64', null, null, 'incoming'],
+    ];
+    for (const [fields, name, saved, notice] of links) {
+      const page = await openPage();
+      await typeSource(page, edit);
+      await page.goto(`${pageUrl}#${fields}`);
+      assert.equal(await page.evaluate(() => location.hash), '', fields);
+      if (name === null) {
+        assert.equal(await sourceText(page), edit, fields);
+      } else {
+        assert.equal(await page.$eval('#filename', (element) => element.value), name, fields);
+        assert.equal((await download(page, '#save')).name, saved, fields);
+      }
+      assert.equal(notice === null ? null : (await noticeOf(page, notice)).kind,
+        notice === null ? null : notice === 'name' ? 'warning' : 'error', fields);
+      await page.close();
+    }
+  });
+
+  // ---- Scale ---------------------------------------------------------------
+
+  test('opening 5k, 10k and 20k lines takes time in proportion to the lines', async () => {
+    const page = await openPage();
+    // The fastest of five: the least disturbed by whatever else the machine runs.
+    const fastest = async (count) => {
+      const times = [];
+      for (let round = 0; round < 5; ++round) {
+        times.push(await openLongFile(page, count));
+      }
+      return Math.min(...times);
+    };
+    const [five, ten, twenty] = [await fastest(5000), await fastest(10000), await fastest(20000)];
+    // Linear is 4 times the time for 4 times the lines; drawing every line, as
+    // before, grew far faster.
+    assert.ok(twenty / five < 8, `5k: ${five} ms, 10k: ${ten} ms, 20k: ${twenty} ms`);
+    // Only the lines in view have rows.
+    assert.ok(await page.$$eval('#gutter .rows > div', (rows) => rows.length) < 40);
+    await page.close();
+  });
+
+  // ---- Keyboard and screen readers -----------------------------------------
+
+  test('keyboard: Tab types a tab; Escape, then Tab, leaves the editor for "save image"', async () => {
+    const page = await openPage();
+    const before = await sourceText(page);
+    await page.click('#source');
+    await page.keyboard.press('Tab');
+    const typed = await sourceText(page);
+    assert.ok(typed.includes('\t'));
+    assert.equal(typed.replace('\t', ''), before);
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'download');
+    const expected = runProgram(Buffer.from(before), 'prog.asm');
+    assert.deepEqual((await download(page, '#download')).bytes, expected.image);
+    // Ctrl+M makes Tab move on without Escape.
+    await page.click('#source');
+    await pressWithControl(page, 'KeyM');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'download');
+    assert.equal(await sourceText(page), before);
+    // A menu: Enter opens it, Tab reaches a program, Enter opens that and
+    // gives the focus back to the menu's button.
+    await page.focus('#examples summary');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#filename', (element) => element.value), 'timer.asm');
+    assert.equal(await page.evaluate(() => document.activeElement.parentElement.id), 'examples');
+    await page.close();
+  });
+
+  test('every control takes the focus from the keyboard and shows a focus ring', async () => {
+    const page = await openPage();
+    await typeSource(page, 'XYZ\nJNCB\n');
+    await page.focus('#lang');  // the first control
+    const visited = [];
+    for (let step = 0; step < 40; ++step) {
+      if (step > 0) {
+        await page.keyboard.press('Tab');
+      }
+      const focused = await page.evaluate(() => {
+        const element = document.activeElement;
+        // The ring of a control drawn by another element: the editor's frame,
+        // the label that stands for the file input.
+        const ringed = element.id === 'source' ? element.closest('.editor')
+          : element.id === 'open' ? element.closest('label') : element;
+        const style = getComputedStyle(ringed);
+        return {
+          id: element.id || element.textContent.trim().slice(0, 20),
+          left: element === document.body,
+          ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+        };
+      });
+      if (focused.left) {
+        break;
+      }
+      visited.push(focused);
+      if (focused.id === 'source') {
+        await page.keyboard.press('Escape');
+      }
+    }
+    const ids = visited.map(({ id }) => id);
+    for (const id of ['lang', 'filename', 'open', 'save', 'share', 'assemble', 'source', 'listing']) {
+      assert.ok(ids.includes(id), `${id} is not reached: ${ids.join(', ')}`);
+    }
+    assert.deepEqual(visited.filter(({ ring }) => !ring).map(({ id }) => id), []);
+    await page.close();
+  });
+
+  test('axe-core finds no serious or critical violation, in either language, with errors, warnings or none', async () => {
+    const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+    const page = await openPage(pageUrl, { bypassCsp: true });
+    await page.addScriptTag({ content: axeSource });
+    const states = [
+      ['success', readFileSync(join(examplesDir, 'timer.asm'), 'latin1')],
+      ['warnings', 'MOVA 0001\nJNCB\n'],
+      ['errors', 'XYZ\nJNCB\nMOVA 2\n'],
+    ];
+    const found = [];
+    for (const language of ['ja', 'en']) {
+      if (language === 'en') {
+        await page.click('#lang');
+      }
+      for (const [state, text] of states) {
+        await typeSource(page, text);
+        const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+          .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+          .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
+        found.push(...violations.map((violation) => `${language}/${state}: ${violation}`));
+      }
+    }
+    assert.deepEqual(found, []);
+    await page.close();
+  });
+
+  test('in English no label stays Japanese; the listing and the messages keep lang=ja', async () => {
+    const page = await openPage();
+    await typeSource(page, 'XYZ\nJNCB\n');
+    await page.click('#lang');
+    await page.click('#examples summary');
+    await page.click('#recent summary');
+    const japanese = await page.evaluate(() => {
+      const kana = /[\u3000-\u30ff\u4e00-\u9fff\uff01-\uff60]/;
+      const outside = (element) => !element.closest('[lang="ja"]');
+      const found = [];
+      const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (kana.test(node.data) && outside(node.parentElement) && !node.parentElement.closest('script')) {
+          found.push(node.data.trim());
+        }
+      }
+      for (const element of document.querySelectorAll('[aria-label], [title]')) {
+        for (const value of [element.getAttribute('aria-label'), element.getAttribute('title')]) {
+          if (value && kana.test(value) && outside(element)) {
+            found.push(value);
+          }
+        }
+      }
+      return [...found, ...(kana.test(document.title) ? [document.title] : [])];
+    });
+    assert.deepEqual(japanese, []);
+    assert.equal(await page.$eval('#listing', (element) => element.lang), 'ja');
+    assert.equal(await page.$$eval('#problems [lang="ja"]', (messages) => messages.length), 2);
+    await page.close();
+  });
+
+  test('the lamps have a table that a screen reader reads: each slot\'s code and statement', async () => {
+    const page = await openPage();
+    await typeSource(page, 'MOVA 0011\nXYZ\n');
+    const rows = await page.$$eval('#image-table tbody tr', (trs) =>
+      trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
+    assert.equal(rows.length, 16);
+    assert.deepEqual(rows[0], ['0', '00110011 (33)', 'MOVA0011']);
+    assert.match(rows[1][2], /^エラー：/);
+    assert.deepEqual(rows[2], ['2', '00000000 (00)', 'NOP']);
+    await page.close();
+  });
+
+  test('on a phone (390 px): no horizontal scroll, a readable status, the results right after the editor', async () => {
+    const page = await openPage(pageUrl, { width: 390 });
+    await typeSource(page, 'MOVA 0001\nJNCB\nXYZ\n');
+    await chooseExample(page, 1);  // the typed program goes to the recent list
+    await page.click('#recent summary');
+    await page.waitForSelector('#recent-list .open-recent');
+    const layout = await page.evaluate(() => {
+      const box = (id) => {
+        const { top, bottom, width, height } = document.getElementById(id).getBoundingClientRect();
+        return { top, bottom, width, height };
+      };
+      return {
+        scrollWidth: document.documentElement.scrollWidth,
+        status: box('status'),
+        editorBottom: box('editor').bottom,
+        resultsTop: document.querySelector('.result-panel').getBoundingClientRect().top,
+        // Of what is not inside a box that scrolls or clips (the listing, the editor).
+        widest: Math.max(...[...document.querySelectorAll('body *')]
+          .filter((element) => element.checkVisibility() && (() => {
+            for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+              if (getComputedStyle(parent).overflowX !== 'visible') {
+                return false;
+              }
+            }
+            return true;
+          })())
+          .map((element) => element.getBoundingClientRect().right)),
+      };
+    });
+    assert.ok(layout.scrollWidth <= 390 && layout.widest <= 390, JSON.stringify(layout));
+    assert.ok(layout.status.width > 300 && layout.status.height < 120, JSON.stringify(layout.status));
+    assert.ok(layout.resultsTop - layout.editorBottom < 300, JSON.stringify(layout));
+    await page.screenshot({ path: join(webDir, 'rezaro-phone.png'), fullPage: true });
     await page.close();
   });
 

@@ -63,3 +63,23 @@ export async function launchBrowser(puppeteer, userDataDir) {
       '--allow-file-access-from-files'],
   });
 }
+
+// Drops a file of `lines` statement lines (about 30 bytes each) on the page;
+// resolves with the milliseconds until its text is laid out in the editor and
+// its listing is shown.
+export function openLongFile(page, lines) {
+  return page.evaluate(async (count, name) => {
+    const text = Array.from({ length: count },
+      (_, index) => `        mova ${(index % 16).toString(2).padStart(4, '0')}   ; line ${index}\r\n`).join('');
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], name));
+    const start = performance.now();
+    document.getElementById('source').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    while (document.getElementById('filename').value !== name) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    void document.getElementById('source').scrollHeight;  // the text laid out
+    return performance.now() - start;
+  }, lines, `long-${lines}-${Math.random()}.asm`);
+}

@@ -1,0 +1,497 @@
+// Documents: a source's bytes with the text the editor shows for them, and
+// where they are kept. The bytes are what is assembled, saved and shared: an
+// edit re-encodes only the lines it changed, so every other line keeps the
+// bytes it came with (its encoding, its line end, even bytes no decoder
+// understands). Each tab edits a document of its own (its id lives in
+// sessionStorage); the documents and the list of recent ones live in
+// localStorage. Nothing a tab saves overwrites another tab's document.
+const documents = (() => {
+  const IndexKey = 'rezaro.documents';
+  const TabKey = 'rezaro.tab-document';
+  const documentKey = (id) => `rezaro.document.${id}`;
+  const KeptDocuments = 30;   // the recent list keeps at least 10; older ones are dropped
+  const SavedAtOnce = 64 * 1024;  // bytes: larger documents are saved when the browser is idle
+  // Marks that stand for bytes a textarea cannot show; neither is in Shift_JIS,
+  // so neither can stand for itself, and common fonts draw both.
+  const LoneCarriageReturn = '\u21b5';  // ↵, a CR that ends no line: the assembler drops it
+  const EndOfInput = '\u220e';          // ∎, Ctrl-Z: the assembler reads nothing after it
+  const ByteOrderMark = [0xef, 0xbb, 0xbf];
+
+  const utf8Decoder = new TextDecoder('utf-8');
+  const utf8Encoder = new TextEncoder();
+
+  // ---- Bytes ------------------------------------------------------------
+
+  function binaryString(bytes) {
+    let binary = '';
+    for (let start = 0; start < bytes.length; start += 0x8000) {
+      binary += String.fromCharCode.apply(null, bytes.subarray(start, start + 0x8000));
+    }
+    return binary;
+  }
+
+  function toBase64Url(bytes) {
+    return btoa(binaryString(bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  // Throws on anything that is not base64 or base64url.
+  function fromBase64(text) {
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) {
+      bytes[i] = binary.charCodeAt(i);
+    }
+    return bytes;
+  }
+
+  function concatBytes(parts) {
+    const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let offset = 0;
+    for (const part of parts) {
+      bytes.set(part, offset);
+      offset += part.length;
+    }
+    return bytes;
+  }
+
+  function sameBytes(a, b) {
+    if (a.length !== b.length) {
+      return false;
+    }
+    for (let i = 0; i < a.length; ++i) {
+      if (a[i] !== b[i]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  function hasByteOrderMark(bytes) {
+    return ByteOrderMark.every((byte, index) => bytes[index] === byte);
+  }
+
+  // Where the assembler stops reading: the first Ctrl-Z, or the end.
+  function readEnd(bytes) {
+    const end = bytes.indexOf(0x1a);
+    return end < 0 ? bytes.length : end;
+  }
+
+  // NUL, or many other control bytes, in what the assembler reads: no source.
+  function looksBinary(bytes) {
+    const end = readEnd(bytes);
+    if (bytes.subarray(0, end).includes(0)) {
+      return true;
+    }
+    const sample = bytes.subarray(0, Math.min(end, 4096));
+    let controls = 0;
+    for (const byte of sample) {
+      if ((byte < 0x20 && byte !== 0x09 && byte !== 0x0a && byte !== 0x0c && byte !== 0x0d) ||
+          byte === 0x7f) {
+        ++controls;
+      }
+    }
+    return controls * 8 > sample.length;
+  }
+
+  // UTF-8 when it says so (a byte order mark), or when it has bytes above
+  // ASCII and all of them form valid UTF-8: Shift_JIS text almost never does.
+  function looksUtf8(bytes) {
+    if (hasByteOrderMark(bytes)) {
+      return true;
+    }
+    if (!bytes.some((byte) => byte >= 0x80)) {
+      return false;
+    }
+    try {
+      new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  // What an incoming file or link holds: 'binary', 'utf-8' or 'shift_jis'.
+  function classify(bytes) {
+    return looksBinary(bytes) ? 'binary' : looksUtf8(bytes) ? 'utf-8' : 'shift_jis';
+  }
+
+  // ---- Text shown for bytes, and bytes for text ----------------------------
+
+  // The text of decoded bytes as the editor shows it: CR LF and LF end a
+  // line; a lone CR and Ctrl-Z become visible marks.
+  function shownText(decoded) {
+    return decoded.replace(/\r(?!\n)/g, LoneCarriageReturn).replace(/\r\n/g, '\n')
+      .replace(/\x1a/g, EndOfInput);
+  }
+
+  function sourceText(shown) {
+    return shown.replaceAll(LoneCarriageReturn, '\r').replaceAll(EndOfInput, '\x1a');
+  }
+
+  // `text` (lines joined by \n) in the document's encoding and line ends:
+  // { bytes, marks }, marks listing per line the columns of characters that
+  // Shift_JIS lacks (encoded as '?').
+  function encodeLines(text, encoding, lineEnd) {
+    const lineCount = text.split('\n').length;
+    const marks = new Array(lineCount);
+    const source = sourceText(text);
+    if (encoding === 'utf-8') {
+      const bytes = utf8Encoder.encode(lineEnd === '\n' ? source : source.replace(/\n/g, '\r\n'));
+      return { bytes, marks };
+    }
+    const encoded = window.rezaro.encodeShiftJis(source, lineEnd === '\r\n');
+    let line = 0;
+    let lineStart = 0;
+    for (const offset of encoded.unencodable) {
+      let next = text.indexOf('\n', lineStart);
+      while (next >= 0 && next < offset) {
+        ++line;
+        lineStart = next + 1;
+        next = text.indexOf('\n', lineStart);
+      }
+      (marks[line] = marks[line] || []).push(offset - lineStart);
+    }
+    return { bytes: encoded.bytes, marks };
+  }
+
+  // The byte offset where each line starts (a line ends with its line feed).
+  function lineStarts(bytes, bodyStart) {
+    const starts = [bodyStart];
+    let at = bytes.indexOf(0x0a, bodyStart);
+    while (at >= 0) {
+      starts.push(at + 1);
+      at = bytes.indexOf(0x0a, at + 1);
+    }
+    return starts;
+  }
+
+  // ---- A document ------------------------------------------------------
+
+  class SourceDocument {
+    // `encoding` is how the bytes are shown and how edited lines are written:
+    // 'shift_jis' (what the assembler reads) or 'utf-8'. `utf8Choice` is
+    // 'pending' until the user chose to keep or convert a UTF-8 file.
+    constructor({ id, name, bytes, encoding = 'shift_jis', utf8Choice = 'kept', lineEnd, marks = [] }) {
+      this.id = id || newId();
+      this.name = name;
+      this.encoding = encoding;
+      this.utf8Choice = encoding === 'utf-8' ? utf8Choice : 'kept';
+      this.lineEnd = lineEnd || lineEndOf(bytes);
+      this.setBytes(bytes, marks);
+    }
+
+    // `marks` lists, per line, the columns of characters that Shift_JIS lacks.
+    setBytes(bytes, marks) {
+      this.bytes = bytes;
+      this.bodyStart = this.encoding === 'utf-8' && hasByteOrderMark(bytes) ? ByteOrderMark.length : 0;
+      this.starts = lineStarts(bytes, this.bodyStart);
+      const decoded = this.encoding === 'utf-8'
+        ? utf8Decoder.decode(bytes)
+        : window.rezaro.decodeShiftJis(bytes);
+      this.text = shownText(decoded);
+      this.lines = this.text.split('\n');
+      this.marks = new Array(this.lines.length);
+      marks.forEach((columns, line) => { this.marks[line] = columns; });
+    }
+
+    // Takes the editor's new text: the lines before and after the change keep
+    // their bytes; the changed lines are encoded. The last line of the old
+    // text is never part of the unchanged start, since it has no line end.
+    edit(text) {
+      if (text === this.text) {
+        return;
+      }
+      const lines = text.split('\n');
+      const old = this.lines;
+      const shortest = Math.min(old.length, lines.length);
+      let prefix = 0;
+      while (prefix < shortest - 1 && old[prefix] === lines[prefix]) {
+        ++prefix;
+      }
+      let suffix = 0;
+      while (suffix < shortest - prefix &&
+             old[old.length - 1 - suffix] === lines[lines.length - 1 - suffix]) {
+        ++suffix;
+      }
+      const changed = lines.slice(prefix, lines.length - suffix);
+      const middle = changed.length === 0
+        ? { bytes: new Uint8Array(0), marks: [] }
+        : encodeLines(changed.join('\n') + (suffix > 0 ? '\n' : ''), this.encoding, this.lineEnd);
+      const bytes = concatBytes([
+        this.bytes.subarray(0, this.starts[prefix]),
+        middle.bytes,
+        suffix > 0 ? this.bytes.subarray(this.starts[old.length - suffix]) : new Uint8Array(0),
+      ]);
+      this.bytes = bytes;
+      this.starts = lineStarts(bytes, this.bodyStart);
+      this.marks = this.marks.slice(0, prefix).concat(
+        middle.marks.slice(0, changed.length), this.marks.slice(old.length - suffix));
+      this.text = text;
+      this.lines = lines;
+    }
+
+    // The user chose to have the assembler read Shift_JIS: every line is
+    // written again, without the byte order mark.
+    // The text stays as it is shown; characters that Shift_JIS lacks are marked.
+    convertToShiftJis() {
+      const encoded = encodeLines(this.text, 'shift_jis', this.lineEnd);
+      this.encoding = 'shift_jis';
+      this.utf8Choice = 'kept';
+      this.bytes = encoded.bytes;
+      this.bodyStart = 0;
+      this.starts = lineStarts(this.bytes, 0);
+      this.marks = encoded.marks;
+    }
+
+    // The line (0-based) and column of the first Ctrl-Z, or null.
+    endOfInput() {
+      const at = this.text.indexOf(EndOfInput);
+      if (at < 0) {
+        return null;
+      }
+      let line = 0;
+      let lineStart = 0;
+      for (let index = this.text.indexOf('\n'); index >= 0 && index < at; index = this.text.indexOf('\n', index + 1)) {
+        ++line;
+        lineStart = index + 1;
+      }
+      return { line, column: at - lineStart };
+    }
+  }
+
+  function lineEndOf(bytes) {
+    const feed = bytes.indexOf(0x0a);
+    return feed > 0 && bytes[feed - 1] === 0x0d ? '\r\n' : feed >= 0 ? '\n' : '\r\n';
+  }
+
+  function newId() {
+    return `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
+  }
+
+  // ---- Storage -----------------------------------------------------------
+
+  const listeners = { problem: [], forked: [], listChanged: [] };
+  const emit = (what, ...args) => listeners[what].forEach((listener) => listener(...args));
+  let current = null;
+  let saveFailed = false;
+  let pendingSave = 0;
+  // Safari has no idle callbacks: a short delay does there.
+  const whenIdle = window.requestIdleCallback
+    ? (run) => requestIdleCallback(run, { timeout: 1000 })
+    : (run) => setTimeout(run, 200);
+  const cancelIdle = window.cancelIdleCallback ? cancelIdleCallback : clearTimeout;
+  const back = [];     // documents this tab replaced, newest last, for undo
+  const forward = [];  // and those undone, for redo
+
+  function readIndex() {
+    try {
+      const index = JSON.parse(localStorage.getItem(IndexKey) || '[]');
+      return Array.isArray(index) ? index.filter((entry) => entry && typeof entry.id === 'string') : [];
+    } catch {
+      return [];
+    }
+  }
+
+  function serialise(source) {
+    return JSON.stringify({
+      name: source.name,
+      bytes: toBase64Url(source.bytes),
+      encoding: source.encoding,
+      utf8Choice: source.utf8Choice,
+      lineEnd: source.lineEnd,
+    });
+  }
+
+  function entryFor(source) {
+    const preview = source.lines.find((line) => line.trim() !== '') || '';
+    return {
+      id: source.id,
+      name: source.name,
+      savedAt: Date.now(),
+      size: source.bytes.length,
+      preview: preview.trim().slice(0, 60),
+    };
+  }
+
+  // Saves `source` and puts it first in the list; drops what falls off the
+  // end of the list. Returns whether it was saved.
+  function store(source) {
+    try {
+      localStorage.setItem(documentKey(source.id), serialise(source));
+      const index = [entryFor(source), ...readIndex().filter((entry) => entry.id !== source.id)];
+      for (const dropped of index.splice(KeptDocuments)) {
+        localStorage.removeItem(documentKey(dropped.id));
+      }
+      localStorage.setItem(IndexKey, JSON.stringify(index));
+      return true;
+    } catch (error) {
+      emit('problem', error && error.name === 'QuotaExceededError' ? 'quota' : 'unavailable');
+      return false;
+    }
+  }
+
+  function rememberTab() {
+    try {
+      sessionStorage.setItem(TabKey, current.id);
+    } catch {
+      // Without it a reload opens the most recent document, likely this one.
+    }
+  }
+
+  // Saves the current document on every change: at once when it is small; a
+  // large one (whose saving takes longer than a keystroke should) when the
+  // browser is next idle, or when the page is hidden, whichever comes first.
+  function save() {
+    if (current.bytes.length <= SavedAtOnce) {
+      return saveNow();
+    }
+    if (pendingSave === 0) {
+      pendingSave = whenIdle(saveNow);
+    }
+    return true;
+  }
+
+  function saveNow() {
+    if (pendingSave !== 0) {
+      cancelIdle(pendingSave);
+      pendingSave = 0;
+    }
+    const saved = store(current);
+    if (saved && saveFailed) {
+      emit('problem', null);
+    }
+    saveFailed = !saved;
+    return saved;
+  }
+
+  function load(id) {
+    try {
+      const saved = JSON.parse(localStorage.getItem(documentKey(id)) || 'null');
+      if (!saved || typeof saved.bytes !== 'string' || typeof saved.name !== 'string') {
+        return null;
+      }
+      return new SourceDocument({ ...saved, id, bytes: fromBase64(saved.bytes) });
+    } catch {
+      return null;
+    }
+  }
+
+  // The document this tab had before a reload, else the most recent one.
+  function restore() {
+    let id = null;
+    try {
+      id = sessionStorage.getItem(TabKey);
+    } catch {
+      // No tab of its own, then.
+    }
+    const candidates = [id, ...readIndex().map((entry) => entry.id)].filter(Boolean);
+    for (const candidate of candidates) {
+      const found = load(candidate);
+      if (found) {
+        current = found;
+        rememberTab();
+        return current;
+      }
+    }
+    return null;
+  }
+
+  // An opened file, link or example becomes the tab's document; the one it
+  // replaces stays in the recent list, and in memory for Ctrl+Z.
+  function replace(next) {
+    if (current) {
+      if (pendingSave !== 0) {
+        saveNow();
+      }
+      back.push(current);
+      dropDuplicates(current);
+    }
+    forward.length = 0;
+    return become(next);
+  }
+
+  function become(next) {
+    current = next;
+    rememberTab();
+    save();
+    return current;
+  }
+
+  // Undo or redo of a replacement: the document before (or after) it again.
+  function step(from, to) {
+    if (from.length === 0) {
+      return null;
+    }
+    if (pendingSave !== 0) {
+      saveNow();
+    }
+    to.push(current);
+    return become(from.pop());
+  }
+
+  // A program opened and left again unchanged need not be listed twice.
+  function dropDuplicates(source) {
+    for (const entry of readIndex()) {
+      if (entry.id !== source.id && entry.name === source.name && entry.size === source.bytes.length) {
+        const other = load(entry.id);
+        if (other && sameBytes(other.bytes, source.bytes)) {
+          remove(entry.id);
+        }
+      }
+    }
+  }
+
+  function remove(id) {
+    try {
+      localStorage.removeItem(documentKey(id));
+      localStorage.setItem(IndexKey, JSON.stringify(readIndex().filter((entry) => entry.id !== id)));
+    } catch {
+      // Nothing was removed; the list stays as it was.
+    }
+    emit('listChanged');
+    if (saveFailed) {
+      save();  // the room may now be there
+    }
+  }
+
+  // Another tab wrote or removed this tab's document (a duplicated tab, or
+  // one opened on the same most recent document): this tab keeps its text
+  // under a new id, so that both survive.
+  function onStorage(event) {
+    if (event.storageArea !== localStorage) {
+      return;
+    }
+    if (current && event.key === documentKey(current.id)) {
+      if (event.newValue !== null) {
+        current.id = newId();
+        rememberTab();
+        emit('forked');
+      }
+      save();
+    }
+    if (event.key === IndexKey) {
+      emit('listChanged');
+    }
+  }
+  window.addEventListener('storage', onStorage);
+
+  return {
+    SourceDocument,
+    LoneCarriageReturn,
+    EndOfInput,
+    classify,
+    toBase64Url,
+    fromBase64,
+    restore,
+    replace,
+    undo: () => step(back, forward),
+    redo: () => step(forward, back),
+    save,
+    saveNow,
+    load,
+    remove,
+    recent: () => readIndex().filter((entry) => !current || entry.id !== current.id),
+    on: (what, listener) => listeners[what].push(listener),
+    get current() { return current; },
+  };
+})();
