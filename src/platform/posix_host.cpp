@@ -9,14 +9,13 @@
 // deeper than PATH_MAX changes nothing.
 #include <fcntl.h>
 #include <langinfo.h>
-#include <signal.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
