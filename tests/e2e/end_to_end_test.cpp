@@ -212,11 +212,17 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
   EXPECT_TRUE(std::filesystem::is_empty(folder / "sub.asm"));
 }
 
-// As root, the program runs as nobody, for whom read-only means read-only.
+// As root, the program runs as nobody, for whom read-only means read-only. On
+// Windows the file's read-only attribute refuses every user, so Wine runs it
+// as whoever runs the tests (and owns the Wine prefix).
 TEST(EndToEnd, ReadOnlyImageFileIsReportedAndKept) {
-  const testing::UnprivilegedPrefix unprivileged = testing::unprivilegedPrefix();
-  if (!unprivileged.available) {
-    GTEST_SKIP() << "root may write read-only files, and setpriv is missing";
+  testing::RunOptions options;
+  if (!testing::programIsForWindows()) {
+    const testing::UnprivilegedPrefix unprivileged = testing::unprivilegedPrefix();
+    if (!unprivileged.available) {
+      GTEST_SKIP() << "root may write read-only files, and setpriv is missing";
+    }
+    options.prefix = unprivileged.prefix;
   }
   TempFolder folder;
   folder.write("prog.asm", "INA\n");
@@ -226,8 +232,6 @@ TEST(EndToEnd, ReadOnlyImageFileIsReportedAndKept) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // A folder the user may write in, as its own folder would be.
   fs::permissions(folder.path(), fs::perms::all);
-  testing::RunOptions options;
-  options.prefix = unprivileged.prefix;
   const auto run = runProgram({"prog.asm"}, folder.path(), options);
   EXPECT_EQ(run.status, 255);
   EXPECT_NE(
