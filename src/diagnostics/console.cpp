@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "diagnostics/line_ends.h"
+#include "diagnostics/terminal_names.h"
 
 namespace rezaro {
 
@@ -135,6 +136,15 @@ void Console::append(std::string_view text) {
 }
 
 void Console::appendName(std::string_view name) {
+  if (style_.quotedNames) {
+    // readableTexts: the terminal reads UTF-8
+    appendEncodedName(terminalName(name, style_.readableTexts));
+  } else {
+    appendEncodedName(name);
+  }
+}
+
+void Console::appendEncodedName(std::string_view name) {
   while (!name.empty()) {
     char piece[256];
     const std::size_t size = sink_.encodeName(name, piece, sizeof piece);

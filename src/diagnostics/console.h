@@ -48,6 +48,7 @@ class Console {
   void printCutToLine(TextKind kind, const char* line, int length);
   void append(std::string_view text);
   void appendName(std::string_view name);
+  void appendEncodedName(std::string_view name);
   void settle();
 
   ConsoleSink& sink_;

@@ -10,11 +10,13 @@ struct ConsoleStyle {
   bool readableTexts = false;  // catalogue texts in UTF-8
   bool colour = false;         // SGR colours around errors, warnings and the summary
   bool immediate = false;      // each print reaches the screen at once
+  bool quotedNames = false;    // names shown as a shell quotes them, nothing raw
 };
 
 // Redirected output and a terminal whose character set is not UTF-8 get the
 // bytes of the catalogue unchanged; colours need a terminal that takes them,
-// an empty or unset NO_COLOR and a TERM other than "dumb".
+// an empty or unset NO_COLOR and a TERM other than "dumb". On any terminal,
+// names are quoted and escaped; redirected output carries them as given.
 ConsoleStyle chooseConsoleStyle(const TerminalFacts& facts);
 
 }  // namespace rezaro

@@ -56,7 +56,11 @@ PassResult assembleSource(const char* src, Host& host, AssemblyState& state) {
     return PassResult::SourceNotOpened;
   }
   readDirective(source, state.program.settings);
-  source.rewind();
+  if (!source.rewind()) {
+    // Said before the listing, which would otherwise show an empty program.
+    console.printWithText(messages::sourceNotReadAgain, src);
+    return PassResult::SourceNotRead;
+  }
   console.printWithText(messages::listingHeader, src);
   StatementText text;
   for (int slot = 0; slot < SlotCount; ++slot) {

@@ -14,6 +14,10 @@ struct TerminalFacts {
   bool coloursPossible = false;   // the terminal takes SGR sequences
   const char* noColor = nullptr;  // the NO_COLOR variable, if set
   const char* term = nullptr;     // the TERM variable, if set
+  // When the locale could not be loaded (set, but not installed): the first
+  // of LC_ALL, LC_CTYPE and LANG that is set, whose name still tells its
+  // character set. `codeset` is then empty.
+  const char* localeSetting = nullptr;
 };
 
 // Where the console's bytes finally go.

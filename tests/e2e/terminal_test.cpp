@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,68 @@ TEST_F(Terminal, TypedSourceEndsAtOneCtrlD) {
   EXPECT_EQ(session.finish(Patience), 0) << session.output();
   ASSERT_EQ(runProgram({"typed.asm", "file.zir"}, folder.path()).status, 0);
   EXPECT_EQ(folder.read("typed.zir"), folder.read("file.zir"));
+}
+
+// A locale that is set but not installed still names its character set.
+TEST_F(Terminal, UninstalledUtf8LocaleStillGetsUtf8) {
+  if (std::setlocale(LC_CTYPE, "en_US.UTF-8") != nullptr) {
+    std::setlocale(LC_CTYPE, "C");
+    GTEST_SKIP() << "en_US.UTF-8 is installed here";
+  }
+  TempFolder folder;
+  folder.write("prog.asm", TroubledSource);
+  const std::string shown = shownOnTerminal(folder, {"LANG=en_US.UTF-8", "TERM=xterm"}, 3);
+  EXPECT_EQ(withoutEscapes(shown), fromShiftJis(piped(folder)));
+  EXPECT_NE(shown.find(BoldRed), std::string::npos);
+}
+
+// True when every ESC in `text` starts one of the program's own colour
+// sequences, every line feed ends a CR LF and no other control but the usage
+// text's tab is there: nothing else acts on the terminal.
+bool onlyOwnControls(const std::string& text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '\x1b') {
+      const std::size_t end = text.find_first_not_of("0123456789;", at + 2);
+      if (text.compare(at, 2, "\x1b[") != 0 || end == std::string::npos || text[end] != 'm') {
+        return false;
+      }
+      at = end;
+    } else if (byte == '\n' ? at == 0 || text[at - 1] != '\r'
+                            : (byte < 0x20 && byte != '\r' && byte != '\t') || byte == 0x7f) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A name that would write the clipboard, ring the bell, clear the screen and
+// fake a listing line reaches the terminal only as a quoted, escaped name;
+// a pipe still gets it byte for byte.
+TEST_F(Terminal, HostileNamesNeverReachTheTerminalRaw) {
+  const std::string name = "\x1b]52;c;aGk=\a\n 0\xe8\xa1\x8c\xff\x1b[2J.asm";
+  const struct {
+    std::vector<std::string> environment;
+    std::string shown;  // the name on that terminal
+  } cases[] = {
+      {{"LANG=C.UTF-8", "TERM=xterm"},
+       "''$'\\033'']52;c;aGk='$'\\a\\n'' 0\xe8\xa1\x8c'$'\\377\\033''[2J.asm'"},
+      {{"LC_ALL=C", "TERM=xterm"},
+       "''$'\\033'']52;c;aGk='$'\\a\\n'' 0\xe8\xa1\x8c\xff'$'\\033''[2J.asm'"},
+  };
+  TempFolder folder;
+  folder.write(name, GoodSource);
+  for (const auto& c : cases) {
+    TerminalSession session({name, "missing/out.zir"}, folder.path(), c.environment);
+    EXPECT_EQ(session.finish(Patience), 255) << c.environment.front();
+    const std::string& shown = session.output();
+    EXPECT_TRUE(onlyOwnControls(shown)) << c.environment.front() << ": " << shown;
+    EXPECT_NE(shown.find(" " + c.shown + "\r\n"), std::string::npos)
+        << c.environment.front() << ": the listing header shows " << shown;
+  }
+  const std::string bytes = runProgram({name, "missing/out.zir"}, folder.path()).output;
+  EXPECT_NE(bytes.find(" \x1b]52;c;aGk=\a\r\n 0\xe8\xa1\x8c\xff\x1b[2J.asm\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -21,20 +21,41 @@ struct StyleCase {
 TEST(ConsoleStyle, ChoosesFromTerminalCharacterSetAndEnvironment) {
   const StyleCase cases[] = {
       {"redirected, whatever the locale says", {false, "UTF-8", true, nullptr, "xterm"}, {}},
-      {"UTF-8 terminal", {true, "UTF-8", true, nullptr, "xterm"}, {true, true, true}},
-      {"codeset spelt utf8", {true, "utf8", true, nullptr, nullptr}, {true, true, true}},
-      {"C locale terminal", {true, "ANSI_X3.4-1968", true, nullptr, "xterm"}, {false, false, true}},
-      {"Shift_JIS terminal", {true, "SHIFT_JIS", true, nullptr, "xterm"}, {false, false, true}},
-      {"NO_COLOR set", {true, "UTF-8", true, "1", "xterm"}, {true, false, true}},
-      {"NO_COLOR empty", {true, "UTF-8", true, "", "xterm"}, {true, true, true}},
-      {"TERM=dumb", {true, "UTF-8", true, nullptr, "dumb"}, {true, false, true}},
-      {"console without SGR", {true, "UTF-8", false, nullptr, nullptr}, {true, false, true}},
+      {"UTF-8 terminal", {true, "UTF-8", true, nullptr, "xterm"}, {true, true, true, true}},
+      {"codeset spelt utf8", {true, "utf8", true, nullptr, nullptr}, {true, true, true, true}},
+      {"C locale terminal",
+       {true, "ANSI_X3.4-1968", true, nullptr, "xterm"},
+       {false, false, true, true}},
+      {"Shift_JIS terminal",
+       {true, "SHIFT_JIS", true, nullptr, "xterm"},
+       {false, false, true, true}},
+      {"NO_COLOR set", {true, "UTF-8", true, "1", "xterm"}, {true, false, true, true}},
+      {"NO_COLOR empty", {true, "UTF-8", true, "", "xterm"}, {true, true, true, true}},
+      {"TERM=dumb", {true, "UTF-8", true, nullptr, "dumb"}, {true, false, true, true}},
+      {"console without SGR", {true, "UTF-8", false, nullptr, nullptr}, {true, false, true, true}},
+      // A locale that is set but not installed: its name tells the character set.
+      {"uninstalled en_US.UTF-8",
+       {true, "", true, nullptr, "xterm", "en_US.UTF-8"},
+       {true, true, true, true}},
+      {"uninstalled, utf8 in any case",
+       {true, "", true, nullptr, "xterm", "de_DE.Utf8@euro"},
+       {true, true, true, true}},
+      {"uninstalled ja_JP.SJIS",
+       {true, "", true, nullptr, "xterm", "ja_JP.SJIS"},
+       {false, false, true, true}},
+      {"uninstalled, no character set named",
+       {true, "", true, nullptr, "xterm", "no_SUCH"},
+       {false, false, true, true}},
+      {"uninstalled, UTF-8 as the territory",
+       {true, "", true, nullptr, "xterm", "UTF-8"},
+       {false, false, true, true}},
   };
   for (const StyleCase& c : cases) {
     const ConsoleStyle style = chooseConsoleStyle(c.facts);
     EXPECT_EQ(style.readableTexts, c.expected.readableTexts) << c.what;
     EXPECT_EQ(style.colour, c.expected.colour) << c.what;
     EXPECT_EQ(style.immediate, c.expected.immediate) << c.what;
+    EXPECT_EQ(style.quotedNames, c.expected.quotedNames) << c.what;
   }
 }
 
@@ -110,6 +131,24 @@ TEST(TerminalConsole, WithoutColourIsTheTextAloneAndRedirectedIsShiftJis) {
   EXPECT_EQ(readable.joined(), crLf);
   EXPECT_EQ(readable.writes.size(), 9U) << "one write for each print on a terminal";
   EXPECT_EQ(redirected.joined(), testing::consoleBytes(text));
+}
+
+// A name cannot end the error's colour or reach the terminal raw; redirected
+// output still carries it byte for byte.
+TEST(TerminalConsole, NamesAreQuotedOnATerminalOnly) {
+  const std::string name = "a\x1b[0m\nb";
+  StyledSink terminal({true, true, true, true});
+  StyledSink redirected({});
+  for (StyledSink* sink : {&terminal, &redirected}) {
+    Console console(*sink, sink->style);
+    console.printWithText(messages::outputNotCreated, name);
+  }
+  EXPECT_EQ(terminal.joined(),
+            "\x1b[1;31mエラー：出力先ファイル <'a'$'\\033''[0m'$'\\n''b'> "
+            "を作成またはオープンできませんでした．\x1b[0m\r\n\r\n");
+  EXPECT_EQ(redirected.joined(),
+            testing::consoleBytes("エラー：出力先ファイル <" + name +
+                                  "> を作成またはオープンできませんでした．\n\n"));
 }
 
 }  // namespace
