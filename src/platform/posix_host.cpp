@@ -425,11 +425,23 @@ void prepareProcess() {
   }
 }
 
+UserLanguage userLanguage() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      return std::strncmp(value, "ja", 2) == 0 ? UserLanguage::Japanese : UserLanguage::English;
+    }
+  }
+  return UserLanguage::English;
+}
+
 SystemHost::~SystemHost() { closeSource(); }
 
-TerminalFacts SystemHost::terminalFacts() {
+StandardStream::~StandardStream() = default;
+
+TerminalFacts StandardStream::terminalFacts() {
   TerminalFacts facts;
-  facts.terminal = isatty(STDOUT_FILENO) == 1;
+  facts.terminal = isatty(fileno(file())) == 1;
   if (facts.terminal) {
     // The terminal shows what its locale's character set says; a redirected
     // run never looks at the locale.
@@ -445,14 +457,14 @@ TerminalFacts SystemHost::terminalFacts() {
   return facts;
 }
 
-void SystemHost::write(const char* bytes, std::size_t size) {
+void StandardStream::write(const char* bytes, std::size_t size) {
   // A console that cannot be written to is not an error of the run.
-  static_cast<void>(std::fwrite(bytes, 1, size, stdout));
-  static_cast<void>(std::fflush(stdout));
+  static_cast<void>(std::fwrite(bytes, 1, size, file()));
+  static_cast<void>(std::fflush(file()));
 }
 
 // Names from the command line are already in the terminal's encoding.
-std::size_t SystemHost::encodeName(std::string_view& name, char* out, std::size_t room) {
+std::size_t StandardStream::encodeName(std::string_view& name, char* out, std::size_t room) {
   return ConsoleSink::encodeName(name, out, room);
 }
 

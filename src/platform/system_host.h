@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/user_language.h"
 #include "platform/wide_text.h"
 
 namespace rezaro {
 
-// Sets the process up once, before anything is printed: standard output in
-// binary (our own layer makes the CR LF); no signal for a pipe nobody reads or
+// Sets the process up once, before anything is printed: standard output and
+// standard error in binary (our own layer makes the CR LF); no signal for a pipe nobody reads or
 // a file-size limit, so that such writes fail like any other; and an
 // interruption (Ctrl+C, SIGTERM, SIGHUP, a closed console) that removes a
 // temporary image file before the process ends as it would have.
@@ -29,6 +30,11 @@ class Utf8CommandLine {
   std::vector<char*> pointers_;
 };
 
+// The language of the user's messages: on POSIX systems the first of LC_ALL,
+// LC_MESSAGES and LANG that is set decides (Japanese when it starts with "ja");
+// on Windows the user's display language.
+[[nodiscard]] UserLanguage userLanguage();
+
 // The identity of an open file. `regular` is false for a device, a FIFO or a
 // terminal, which are never "the same file" as another name.
 struct FileIdentity {
@@ -37,10 +43,41 @@ struct FileIdentity {
   unsigned long long index = 0;
 };
 
-// The host that the rezaro program runs on: the operating system's files and
-// standard output. posix_host.cpp and windows_host.cpp implement it, one per
-// system; system_host.cpp holds what the two share.
-class SystemHost final : public Host, public ConsoleSink {
+// Standard output or standard error as a console: a terminal or a Windows
+// console, or a file or pipe that it is redirected to.
+class StandardStream final : public ConsoleSink {
+ public:
+  enum class Which { Output, Errors };
+
+  explicit StandardStream(Which which) : which_(which) {}
+  StandardStream(const StandardStream&) = delete;
+  StandardStream& operator=(const StandardStream&) = delete;
+  ~StandardStream();
+
+  TerminalFacts terminalFacts() override;
+  void write(const char* bytes, std::size_t size) override;
+  std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override;
+
+ private:
+  [[nodiscard]] std::FILE* file() const { return which_ == Which::Output ? stdout : stderr; }
+
+  Which which_;
+#ifdef _WIN32
+  // A Windows console, written in UTF-16; null for redirected output.
+  bool enableColours(unsigned long mode);
+  void writeConsoleUnits(const wchar_t* units, unsigned long count);
+  void* console_ = nullptr;
+  unsigned long consoleMode_ = 0;  // the console's mode before colours were enabled
+  bool consoleModeChanged_ = false;
+  Utf16Decoder consoleDecoder_;
+#endif
+};
+
+// The host that the programs run on: the operating system's files, standard
+// output, and standard error for rezaro-run's messages. posix_host.cpp and
+// windows_host.cpp implement it, one per system; system_host.cpp holds what
+// the two share.
+class SystemHost final : public Host {
  public:
   SystemHost() = default;
   SystemHost(const SystemHost&) = delete;
@@ -62,24 +99,14 @@ class SystemHost final : public Host, public ConsoleSink {
   // replaced or opened, never with what a name led to earlier.
   ImageWriteOutcome writeImage(const char* name, std::string_view bytes) override;
 
-  ConsoleSink& console() override { return *this; }
-  TerminalFacts terminalFacts() override;
-  void write(const char* bytes, std::size_t size) override;
-  std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override;
+  ConsoleSink& console() override { return output_; }
+  ConsoleSink& errorConsole() { return errors_; }
 
  private:
   std::FILE* source_ = nullptr;
   FileIdentity sourceIdentity_;
-
-#ifdef _WIN32
-  // A Windows console, written in UTF-16; null for redirected output.
-  bool enableColours(unsigned long mode);
-  void writeConsoleUnits(const wchar_t* units, unsigned long count);
-  void* consoleOutput_ = nullptr;
-  unsigned long consoleMode_ = 0;  // the console's mode before colours were enabled
-  bool consoleModeChanged_ = false;
-  Utf16Decoder consoleDecoder_;
-#endif
+  StandardStream output_{StandardStream::Which::Output};
+  StandardStream errors_{StandardStream::Which::Errors};
 };
 
 }  // namespace rezaro

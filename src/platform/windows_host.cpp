@@ -291,25 +291,33 @@ Utf8CommandLine::Utf8CommandLine(int count, wchar_t** wide) {
 
 void prepareProcess() {
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   static_cast<void>(SetConsoleCtrlHandler(removeTemporaryOnInterruption, TRUE));
 }
 
-SystemHost::~SystemHost() {
-  if (consoleModeChanged_) {
-    static_cast<void>(SetConsoleMode(consoleOutput_, consoleMode_));
-  }
-  closeSource();
+UserLanguage userLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? UserLanguage::Japanese
+                                                                    : UserLanguage::English;
 }
 
-TerminalFacts SystemHost::terminalFacts() {
+SystemHost::~SystemHost() { closeSource(); }
+
+StandardStream::~StandardStream() {
+  if (consoleModeChanged_) {
+    static_cast<void>(SetConsoleMode(console_, consoleMode_));
+  }
+}
+
+TerminalFacts StandardStream::terminalFacts() {
   TerminalFacts facts;
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE output =
+      GetStdHandle(which_ == Which::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   DWORD mode = 0;
   facts.terminal =
       output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode) != 0;
   if (facts.terminal) {
     // Written in UTF-16, the console shows every character, whatever its code page.
-    consoleOutput_ = output;
+    console_ = output;
     facts.codeset = "UTF-8";
     facts.coloursPossible = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 || enableColours(mode);
     facts.noColor = std::getenv("NO_COLOR");
@@ -319,8 +327,8 @@ TerminalFacts SystemHost::terminalFacts() {
 }
 
 // Lets the console take SGR sequences until the run ends.
-bool SystemHost::enableColours(unsigned long mode) {
-  if (SetConsoleMode(consoleOutput_, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+bool StandardStream::enableColours(unsigned long mode) {
+  if (SetConsoleMode(console_, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
     return false;
   }
   consoleMode_ = mode;
@@ -328,11 +336,11 @@ bool SystemHost::enableColours(unsigned long mode) {
   return true;
 }
 
-void SystemHost::write(const char* bytes, std::size_t size) {
-  if (consoleOutput_ == nullptr) {
+void StandardStream::write(const char* bytes, std::size_t size) {
+  if (console_ == nullptr) {
     // A console that cannot be written to is not an error of the run.
-    static_cast<void>(std::fwrite(bytes, 1, size, stdout));
-    static_cast<void>(std::fflush(stdout));
+    static_cast<void>(std::fwrite(bytes, 1, size, file()));
+    static_cast<void>(std::fflush(file()));
     return;
   }
   wchar_t wide[1024];
@@ -350,10 +358,10 @@ void SystemHost::write(const char* bytes, std::size_t size) {
   }
 }
 
-void SystemHost::writeConsoleUnits(const wchar_t* units, unsigned long count) {
+void StandardStream::writeConsoleUnits(const wchar_t* units, unsigned long count) {
   while (count > 0) {
     DWORD written = 0;
-    if (WriteConsoleW(consoleOutput_, units, count, &written, nullptr) == 0 || written == 0) {
+    if (WriteConsoleW(console_, units, count, &written, nullptr) == 0 || written == 0) {
       return;
     }
     units += written;
@@ -364,8 +372,8 @@ void SystemHost::writeConsoleUnits(const wchar_t* units, unsigned long count) {
 // Redirected output carries names in the ANSI code page, as the narrow command
 // line gives them: '?' for a character the code page lacks, never a look-alike
 // ("best fit") that would name another file.
-std::size_t SystemHost::encodeName(std::string_view& name, char* out, std::size_t room) {
-  if (consoleOutput_ != nullptr) {
+std::size_t StandardStream::encodeName(std::string_view& name, char* out, std::size_t room) {
+  if (console_ != nullptr) {
     return ConsoleSink::encodeName(name, out, room);
   }
   Utf16Decoder decoder;
