@@ -437,8 +437,6 @@ UserLanguage userLanguage() {
 
 SystemHost::~SystemHost() { closeSource(); }
 
-StandardStream::~StandardStream() = default;
-
 TerminalFacts StandardStream::terminalFacts() {
   TerminalFacts facts;
   facts.terminal = isatty(fileno(file())) == 1;

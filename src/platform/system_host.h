@@ -52,7 +52,11 @@ class StandardStream final : public ConsoleSink {
   explicit StandardStream(Which which) : which_(which) {}
   StandardStream(const StandardStream&) = delete;
   StandardStream& operator=(const StandardStream&) = delete;
-  ~StandardStream();
+#ifdef _WIN32
+  ~StandardStream();  // gives the console back the mode it had
+#else
+  ~StandardStream() = default;
+#endif
 
   TerminalFacts terminalFacts() override;
   void write(const char* bytes, std::size_t size) override;
