@@ -108,7 +108,11 @@ class Runner {
         outputTexts_.print(texts::help);
         return RunCompleted;
       case RunnerAction::Version:
-        output_.appendText("rezaro-run " + std::string(VersionText) + "\n");
+        for (const std::string_view piece :
+             {std::string_view("rezaro-run "), std::string_view(VersionText),
+              std::string_view("\n")}) {
+          output_.appendText(piece);
+        }
         return RunCompleted;
       case RunnerAction::Disassemble:
       case RunnerAction::Run:
