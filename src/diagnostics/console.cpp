@@ -1,5 +1,6 @@
 #include "diagnostics/console.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "diagnostics/line_ends.h"
@@ -10,6 +11,7 @@ namespace rezaro {
 namespace {
 
 constexpr std::string_view ColourReset = "\x1b[0m";
+constexpr std::string_view Gap = "  ";
 
 std::string_view colourOf(TextKind kind) {
   switch (kind) {
@@ -21,6 +23,8 @@ std::string_view colourOf(TextKind kind) {
       return "\x1b[32m";
     case TextKind::ErrorTotal:
       return "\x1b[31m";
+    case TextKind::SourceLine:
+      return "\x1b[2m";
     case TextKind::Plain:
       break;
   }
@@ -100,6 +104,20 @@ void Console::printCutToLine(TextKind kind, const char* line, int length) {
   settle();
 }
 
+void Console::printSourceLine(std::string_view name, std::uint64_t line) {
+  if (!style_.sourceLines) {
+    return;
+  }
+  char number[24] = {':'};
+  const char* end = std::to_chars(number + 1, number + sizeof number, line).ptr;
+  // An error ends in its own two blanks; a code entry needs them.
+  gapOwed_ = lastByte_ != ' ';
+  printParts(TextKind::SourceLine, {}, {name, true},
+             std::string_view(number, static_cast<std::size_t>(end - number)));
+  gapOwed_ = true;
+  settle();
+}
+
 void Console::printWhole(TextKind kind, std::string_view text) {
   const std::size_t end = trailingBlanksStart(text);
   printParts(kind, text.substr(0, end), {}, text.substr(end));
@@ -127,6 +145,16 @@ void Console::printParts(TextKind kind, std::string_view head, Fill fill, std::s
 }
 
 void Console::append(std::string_view text) {
+  if (text.empty()) {
+    return;
+  }
+  if (gapOwed_) {
+    gapOwed_ = false;
+    if (text.front() != '\n') {
+      append(Gap);
+    }
+  }
+  lastByte_ = text.back();
   while (!text.empty()) {
     used_ += copyWithCrLf(text, buffer_ + used_, sizeof buffer_ - used_);
     if (!text.empty()) {

@@ -56,6 +56,7 @@ ConsoleStyle chooseConsoleStyle(const TerminalFacts& facts) {
   style.quotedNames = true;
   if (terminalReadsUtf8(facts)) {
     style.readableTexts = true;
+    style.sourceLines = true;
     style.colour = coloursWanted(facts);
   }
   return style;

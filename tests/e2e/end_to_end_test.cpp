@@ -212,12 +212,16 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
   EXPECT_TRUE(std::filesystem::is_empty(folder / "sub.asm"));
 }
 
-// As root, the program runs as nobody, for whom read-only means read-only. On
-// Windows the file's read-only attribute refuses every user, so Wine runs it
-// as whoever runs the tests (and owns the Wine prefix).
+// As root, the program runs as nobody, for whom read-only means read-only.
+// Wine must run as the owner of its prefix, and it lets root write a file
+// without write permission: there the test needs a user who may not.
 TEST(EndToEnd, ReadOnlyImageFileIsReportedAndKept) {
   testing::RunOptions options;
-  if (!testing::programIsForWindows()) {
+  if (testing::programIsForWindows()) {
+    if (geteuid() == 0) {
+      GTEST_SKIP() << "Wine lets root write read-only files";
+    }
+  } else {
     const testing::UnprivilegedPrefix unprivileged = testing::unprivilegedPrefix();
     if (!unprivileged.available) {
       GTEST_SKIP() << "root may write read-only files, and setpriv is missing";
