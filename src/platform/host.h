@@ -25,6 +25,10 @@ class ConsoleSink {
  public:
   virtual void write(const char* bytes, std::size_t size) = 0;
 
+  // Whether a write has failed (a pipe that nobody reads any more, a full
+  // disk), so that a long output can stop early. The assembler prints on.
+  [[nodiscard]] virtual bool writeFailed() const { return false; }
+
   // What kind of console this is; asked once, when a Console is made.
   virtual TerminalFacts terminalFacts() { return {}; }
 

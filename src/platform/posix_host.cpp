@@ -455,11 +455,7 @@ TerminalFacts StandardStream::terminalFacts() {
   return facts;
 }
 
-void StandardStream::write(const char* bytes, std::size_t size) {
-  // A console that cannot be written to is not an error of the run.
-  static_cast<void>(std::fwrite(bytes, 1, size, file()));
-  static_cast<void>(std::fflush(file()));
-}
+void StandardStream::write(const char* bytes, std::size_t size) { writeFile(bytes, size); }
 
 // Names from the command line are already in the terminal's encoding.
 std::size_t StandardStream::encodeName(std::string_view& name, char* out, std::size_t room) {

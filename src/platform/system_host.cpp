@@ -14,6 +14,13 @@ bool SystemHost::rewindSource() {
   return source_ != nullptr && std::fseek(source_, 0, SEEK_SET) == 0;
 }
 
+void StandardStream::writeFile(const char* bytes, std::size_t size) {
+  // A failed write does not end the run; the caller may ask writeFailed().
+  if (std::fwrite(bytes, 1, size, file()) != size || std::fflush(file()) != 0) {
+    failed_ = true;
+  }
+}
+
 void SystemHost::closeSource() {
   if (source_ != nullptr) {
     static_cast<void>(std::fclose(source_));

@@ -60,12 +60,16 @@ class StandardStream final : public ConsoleSink {
 
   TerminalFacts terminalFacts() override;
   void write(const char* bytes, std::size_t size) override;
+  [[nodiscard]] bool writeFailed() const override { return failed_; }
   std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override;
 
  private:
   [[nodiscard]] std::FILE* file() const { return which_ == Which::Output ? stdout : stderr; }
+  // Writes to the file the stream is redirected to.
+  void writeFile(const char* bytes, std::size_t size);
 
   Which which_;
+  bool failed_ = false;
 #ifdef _WIN32
   // A Windows console, written in UTF-16; null for redirected output.
   bool enableColours(unsigned long mode);

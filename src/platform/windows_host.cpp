@@ -338,9 +338,7 @@ bool StandardStream::enableColours(unsigned long mode) {
 
 void StandardStream::write(const char* bytes, std::size_t size) {
   if (console_ == nullptr) {
-    // A console that cannot be written to is not an error of the run.
-    static_cast<void>(std::fwrite(bytes, 1, size, file()));
-    static_cast<void>(std::fflush(file()));
+    writeFile(bytes, size);
     return;
   }
   wchar_t wide[1024];
@@ -362,6 +360,7 @@ void StandardStream::writeConsoleUnits(const wchar_t* units, unsigned long count
   while (count > 0) {
     DWORD written = 0;
     if (WriteConsoleW(console_, units, count, &written, nullptr) == 0 || written == 0) {
+      failed_ = true;
       return;
     }
     units += written;

@@ -25,6 +25,8 @@ class OutputBuffer {
   void flush();
 
   [[nodiscard]] ConsoleSink& sink() { return sink_; }
+  // Whether what was written so far could not all be written.
+  [[nodiscard]] bool failed() const { return sink_.writeFailed(); }
 
  private:
   ConsoleSink& sink_;

@@ -156,13 +156,15 @@ void TraceWriter::writeHeader() {
   output_.endLine();
 }
 
+// Once the output cannot be written (a pipe that nobody reads any more),
+// the rows are no longer wanted, and the run goes on to its end at once.
 bool TraceWriter::observe(const ClockRecord& record) {
   if (style_.format == TraceFormat::Json) {
     writeJsonRow(record);
   } else {
     writeTextRow(record);
   }
-  return true;
+  return !output_.failed();
 }
 
 void TraceWriter::writeTextRow(const ClockRecord& record) {

@@ -193,6 +193,20 @@ TEST_F(RezaroRun, SwitchesAndHalting) {
             "0 clocks, not halted: a 0000  b 0000  carry 0  out 0000  pc 0\r\n");
 }
 
+// A pipe that nobody reads any more ends the rows: the run goes to its end at
+// once instead of formatting a trillion rows for nobody.
+TEST_F(RezaroRun, ClosedOutputEndsTheRows) {
+  if (testing::programIsForWindows()) {
+    GTEST_SKIP() << "Wine's pipes are not the program's own";
+  }
+  testing::RunOptions options = rezaroRunOptions();
+  options.output = testing::StandardOutput::ClosedPipe;
+  options.prefix = {testing::onPath("timeout"), "60"};
+  const ProgramRun run =
+      runProgram({"--steps", "1000000000000", "counter.zir"}, folder.path(), options);
+  EXPECT_EQ(run.status, 0);
+}
+
 struct OptionErrorCase {
   std::vector<std::string> arguments;
   std::string english;
