@@ -244,64 +244,46 @@ function makeRezaro(createRezaroModule) {
 
   // --- programs: image files, disassembly and the machine
 
-  function readString(pointer) {
-    return utf8.decode(copyOut(module._rezaro_string_data(pointer), module._rezaro_string_size(pointer)));
-  }
-
-  function readProgram(pointer) {
-    return {
-      codes: Array.from(copyOut(module._rezaro_program_codes(pointer), SlotCount)),
-      settings: {
-        clock: Clocks[module._rezaro_program_clock(pointer)],
-        beep: module._rezaro_program_beep(pointer) !== 0,
-      },
-    };
-  }
-
-  function readImageError(pointer) {
-    return {
-      problem: ImageProblems[module._rezaro_image_error_problem(pointer)],
-      line: module._rezaro_image_error_line(pointer),
-      en: readString(module._rezaro_image_error_english(pointer)),
-      ja: readString(module._rezaro_image_error_japanese(pointer)),
-    };
-  }
+  const readString = (text) =>
+    utf8.decode(copyOut(module._rezaro_string_data(text), module._rezaro_string_size(text)));
+  const isInteger = (value, least, most) => Number.isInteger(value) && value >= least && value <= most;
 
   // The program in an image file's bytes, or what the reader expected where.
   function readImage(bytes) {
     const data = asBytes(bytes, 'bytes', 'readImage');
     const pointer = copyIn(data);
+    const reading = module._rezaro_read_image(pointer, data.length);
     try {
-      const reading = module._rezaro_read_image(pointer, data.length);
-      try {
-        const program = module._rezaro_reading_program(reading);
-        return program !== 0
-          ? { program: readProgram(program), error: null }
-          : { program: null, error: readImageError(module._rezaro_reading_error(reading)) };
-      } finally {
-        module._rezaro_reading_free(reading);
+      const program = module._rezaro_reading_program(reading);
+      if (program !== 0) {
+        const codes = Array.from(copyOut(module._rezaro_program_codes(program), SlotCount));
+        const settings = { clock: Clocks[module._rezaro_program_clock(program)], beep: module._rezaro_program_beep(program) !== 0 };
+        return { program: { codes, settings }, error: null };
       }
+      const error = module._rezaro_reading_error(reading);
+      return {
+        program: null,
+        error: {
+          problem: ImageProblems[module._rezaro_image_error_problem(error)],
+          line: module._rezaro_image_error_line(error),
+          en: readString(module._rezaro_image_error_english(error)),
+          ja: readString(module._rezaro_image_error_japanese(error)),
+        },
+      };
     } finally {
+      module._rezaro_reading_free(reading);
       module._free(pointer);
     }
   }
 
-  const isInteger = (value, least, most) => Number.isInteger(value) && value >= least && value <= most;
-
-  // A checked copy of a program: sixteen code bytes and the settings.
+  // A checked, frozen copy of a program: sixteen code bytes and the settings.
   function programCopy(program, caller) {
-    const codes = program && program.codes;
-    const settings = program && program.settings;
-    if (!codes || codes.length !== SlotCount || !Array.from(codes).every((code) => isInteger(code, 0, 255))) {
-      throw new TypeError(`rezaro.${caller}: program.codes must be sixteen bytes`);
+    const { codes, settings } = program || {};
+    if (!codes || codes.length !== SlotCount || !Array.from(codes).every((code) => isInteger(code, 0, 255))
+      || !settings || !Clocks.includes(settings.clock) || typeof settings.beep !== 'boolean') {
+      throw new TypeError(`rezaro.${caller}: a program is { codes: 16 bytes, settings: { clock, beep } }`);
     }
-    if (!settings || !Clocks.includes(settings.clock) || typeof settings.beep !== 'boolean') {
-      throw new TypeError(`rezaro.${caller}: program.settings must be { clock: 'manual' | '1' | '10', beep }`);
-    }
-    return Object.freeze({
-      codes: Object.freeze(Array.from(codes)),
-      settings: Object.freeze({ clock: settings.clock, beep: settings.beep }),
-    });
+    return Object.freeze({ codes: Object.freeze(Array.from(codes)), settings: Object.freeze({ ...settings }) });
   }
 
   // Calls `use` with the program as the core takes it: its codes in the
@@ -315,72 +297,39 @@ function makeRezaro(createRezaroModule) {
     }
   }
 
-  // The 413 bytes of the program's image file.
-  function formatImage(program) {
-    return withProgram(programCopy(program, 'formatImage'), (...parts) => {
-      const text = module._rezaro_format_image(...parts);
-      try {
-        return copyOut(module._rezaro_string_data(text), module._rezaro_string_size(text));
-      } finally {
-        module._rezaro_string_free(text);
-      }
-    });
-  }
-
   // A source that assembles back to the program, whether it does, and the
   // slots that no statement can fill.
   function disassemble(program) {
     return withProgram(programCopy(program, 'disassemble'), (...parts) => {
       const disassembly = module._rezaro_disassemble(...parts);
-      try {
-        const unwritable = module._rezaro_disassembly_unwritable(disassembly);
-        const unwritableSlots = [];
-        for (let slot = 0; slot < SlotCount; ++slot) {
-          if ((unwritable >> slot & 1) !== 0) {
-            unwritableSlots.push(slot);
-          }
-        }
-        return {
-          source: readString(module._rezaro_disassembly_source(disassembly)),
-          roundTrip: unwritableSlots.length === 0,
-          unwritableSlots,
-        };
-      } finally {
-        module._rezaro_disassembly_free(disassembly);
-      }
+      const unwritable = module._rezaro_disassembly_unwritable(disassembly);
+      const unwritableSlots = [...Array(SlotCount).keys()].filter((slot) => (unwritable >> slot & 1) !== 0);
+      const source = readString(module._rezaro_disassembly_source(disassembly));
+      module._rezaro_disassembly_free(disassembly);
+      return { source, roundTrip: unwritable === 0, unwritableSlots };
     });
   }
 
-  // A state packed by the bindings: a, b, out and pc in four bits each, the
+  // A state as the bindings pack it: a, b, out and pc in four bits each, the
   // carry in bit 16; a clock adds the slot executed and the switches.
-  function stateOf(packed) {
-    return { a: packed & 15, b: packed >> 4 & 15, carry: packed >> 16 & 1, out: packed >> 8 & 15, pc: packed >> 12 & 15 };
-  }
+  const stateOf = (packed) =>
+    ({ a: packed & 15, b: packed >> 4 & 15, carry: packed >> 16 & 1, out: packed >> 8 & 15, pc: packed >> 12 & 15 });
 
-  function packState(state, caller) {
-    const fields = ['a', 'b', 'out', 'pc'];
-    if (!state || !fields.every((name) => isInteger(state[name], 0, 15)) || !isInteger(Number(state.carry), 0, 1)) {
-      throw new TypeError(`rezaro.${caller}: a state is { a, b, carry, out, pc }, four bits each and a carry of 0 or 1`);
+  function check(valid, caller, what) {
+    if (!valid) {
+      throw new RangeError(`rezaro machine.${caller}: ${what}`);
     }
-    return state.a | state.b << 4 | state.out << 8 | state.pc << 12 | Number(state.carry) << 16;
   }
 
-  function checkSwitches(value, caller) {
-    if (!isInteger(value, 0, 15)) {
-      throw new RangeError(`rezaro.${caller}: the switches are a number from 0 to 15`);
-    }
-    return value;
-  }
-
-  // Copies the values of a list into module memory as `View` elements.
+  // Copies numbers into the module's memory as `View` elements.
   function copyInArray(View, values) {
     const pointer = module._malloc(Math.max(values.length, 1) * View.BYTES_PER_ELEMENT);
     new View(module.HEAPU8.buffer, pointer, values.length).set(values);
     return pointer;
   }
 
-  // The processor with `program` in it, in its state after reset. Its state
-  // lives in the module's memory until dispose().
+  // The processor with `program` in it, after reset. It lives in the
+  // module's memory until dispose().
   function createMachine(program) {
     const copy = programCopy(program, 'createMachine');
     const handle = withProgram(copy, (...parts) => module._rezaro_machine_new(...parts));
@@ -393,12 +342,8 @@ function makeRezaro(createRezaroModule) {
     };
     // A clock as rezaro-run --format json prints it.
     const rowOf = (packed, step) => {
-      const state = stateOf(packed);
       const address = packed >> 17 & 15;
-      return {
-        step, address, code: copy.codes[address],
-        a: state.a, b: state.b, carry: state.carry, out: state.out, pc: state.pc, in: packed >> 21 & 15,
-      };
+      return { step, address, code: copy.codes[address], ...stateOf(packed), in: packed >> 21 & 15 };
     };
     const machine = {
       program: copy,
@@ -407,55 +352,39 @@ function makeRezaro(createRezaroModule) {
       get halted() { return module._rezaro_machine_halted(live()) !== 0; },
       reset() { module._rezaro_machine_reset(live()); },
       restore(state, clocks) {
-        if (!Number.isSafeInteger(clocks) || clocks < 0) {
-          throw new RangeError('rezaro machine.restore: clocks must be a whole number from 0');
-        }
-        module._rezaro_machine_restore(live(), packState(state, 'machine.restore'), clocks);
+        const fields = [state.a, state.b, state.out, state.pc];
+        check(fields.every((field) => isInteger(field, 0, 15)) && isInteger(Number(state.carry), 0, 1)
+          && Number.isSafeInteger(clocks) && clocks >= 0, 'restore', 'a state of four-bit fields, a carry and a clock count');
+        module._rezaro_machine_restore(live(),
+          state.a | state.b << 4 | state.out << 8 | state.pc << 12 | Number(state.carry) << 16, clocks);
       },
       step(switches = 0) {
-        const packed = module._rezaro_machine_step(live(), checkSwitches(switches, 'machine.step'));
-        return rowOf(packed, machine.clocks);
+        check(isInteger(switches, 0, 15), 'step', 'switches from 0 to 15');
+        return rowOf(module._rezaro_machine_step(live(), switches), machine.clocks);
       },
       run(clocks, { in: switches = 0, schedule = [], stopBefore = [], record = false } = {}) {
-        if (!Number.isSafeInteger(clocks) || clocks < 0) {
-          throw new RangeError('rezaro machine.run: clocks must be a whole number from 0');
-        }
-        checkSwitches(switches, 'machine.run');
         const changes = Array.from(schedule, (change) => [change.from, change.in]);
-        if (!changes.every(([from, value]) => isInteger(from, 1, Number.MAX_SAFE_INTEGER) && isInteger(value, 0, 15))) {
-          throw new RangeError('rezaro machine.run: each change of the schedule is { from, in }: a clock from 1 and switches from 0 to 15');
-        }
         const slots = Array.from(stopBefore);
-        if (!slots.every((slot) => isInteger(slot, 0, 15))) {
-          throw new RangeError('rezaro machine.run: stopBefore holds slots from 0 to 15');
-        }
+        check(Number.isSafeInteger(clocks) && clocks >= 0 && isInteger(switches, 0, 15)
+          && changes.every(([from, value]) => isInteger(from, 1, Number.MAX_SAFE_INTEGER) && isInteger(value, 0, 15))
+          && slots.every((slot) => isInteger(slot, 0, 15)), 'run', 'clocks, switches from 0 to 15, { from, in } changes, slots');
         const first = machine.clocks + 1;
         const changeClocks = copyInArray(Float64Array, changes.map(([from]) => from));
         const changeValues = copyInArray(Uint8Array, changes.map(([, value]) => value));
-        try {
-          const run = module._rezaro_machine_run(live(), clocks, switches, changeClocks, changeValues,
-            changes.length, slots.reduce((mask, slot) => mask | 1 << slot, 0), record ? 1 : 0);
-          try {
-            const stop = RunStops[module._rezaro_run_stop(run)];
-            if (stop === 'schedule-refused') {
-              throw new RangeError('rezaro machine.run: the schedule must name clocks from 1 in increasing order, each once, with switches from 0 to 15');
-            }
-            const count = module._rezaro_run_step_count(run);
-            const start = module._rezaro_run_steps(run) / 4;
-            const packed = module.HEAPU32.slice(start, start + count);
-            const end = machine.state;
-            return {
-              stop,
-              trace: Array.from(packed, (step, index) => rowOf(step, first + index)),
-              final: { halted: machine.halted, steps: machine.clocks, ...end },
-            };
-          } finally {
-            module._rezaro_run_free(run);
-          }
-        } finally {
-          module._free(changeClocks);
-          module._free(changeValues);
-        }
+        const run = module._rezaro_machine_run(live(), clocks, switches, changeClocks, changeValues,
+          changes.length, slots.reduce((mask, slot) => mask | 1 << slot, 0), record ? 1 : 0);
+        module._free(changeClocks);
+        module._free(changeValues);
+        const stop = RunStops[module._rezaro_run_stop(run)];
+        const start = module._rezaro_run_steps(run) / 4;
+        const packed = module.HEAPU32.slice(start, start + module._rezaro_run_step_count(run));
+        module._rezaro_run_free(run);
+        check(stop !== 'schedule-refused', 'run', 'the schedule\'s clocks must increase');
+        return {
+          stop,
+          trace: Array.from(packed, (step, index) => rowOf(step, first + index)),
+          final: { halted: machine.halted, steps: machine.clocks, ...machine.state },
+        };
       },
       dispose() {
         if (!disposed) {
@@ -468,6 +397,6 @@ function makeRezaro(createRezaroModule) {
   }
 
   return Object.freeze({
-    assemble, encodeShiftJis, decodeShiftJis, readImage, formatImage, disassemble, createMachine,
+    assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine,
   });
 }

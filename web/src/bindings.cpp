@@ -225,11 +225,6 @@ EMSCRIPTEN_KEEPALIVE const std::string* rezaro_image_error_japanese(const ImageE
   return &error->japanese;
 }
 
-EMSCRIPTEN_KEEPALIVE std::string* rezaro_format_image(const std::uint8_t* codes, int clock,
-                                                      int beep) {
-  return new std::string(rezaro::embed::formatImage(programOf(codes, clock, beep)));
-}
-
 EMSCRIPTEN_KEEPALIVE const char* rezaro_string_data(const std::string* text) {
   return text->data();
 }
@@ -237,8 +232,6 @@ EMSCRIPTEN_KEEPALIVE const char* rezaro_string_data(const std::string* text) {
 EMSCRIPTEN_KEEPALIVE std::size_t rezaro_string_size(const std::string* text) {
   return text->size();
 }
-
-EMSCRIPTEN_KEEPALIVE void rezaro_string_free(std::string* text) { delete text; }
 
 EMSCRIPTEN_KEEPALIVE rezaro::embed::Disassembly* rezaro_disassemble(const std::uint8_t* codes,
                                                                     int clock, int beep) {

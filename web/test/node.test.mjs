@@ -158,10 +158,14 @@ function random(seed) {
 
 const examples = ['counter.zir', 'timer.zir'].map((name) => readFileSync(join(examplesDir, name)));
 
-// Random programs, many of them looping through jumps, with random settings.
-function randomProgram(next) {
+// The image file of random code bytes, many of them jumps so that programs
+// loop, with random settings: bit 0 of slot 0 first, CR LF line ends.
+function randomImage(next) {
   const codes = Array.from({ length: 16 }, () => (next(2) === 0 ? next(256) : (12 + next(4)) * 16 + next(16)));
-  return { codes, settings: { clock: ['manual', '1', '10'][next(3)], beep: next(2) === 0 } };
+  const clock = next(3);
+  const lines = codes.flatMap((code) => Array.from({ length: 8 }, (_, bit) => String(code >> bit & 1)));
+  lines.push(...[0, 1, 2].map((line) => (line === clock ? '#TRUE#' : '#FALSE#')), String(next(2)));
+  return Buffer.from(lines.map((line) => `${line}\r\n`).join(''));
 }
 
 function randomSchedule(next, last) {
@@ -175,7 +179,7 @@ const inOption = (schedule) =>
 describe('the machine against rezaro-run --format json', () => {
   test('every clock of the examples and of random programs with switch changes', () => {
     const next = random(11);
-    const images = [...examples, ...Array.from({ length: 40 }, () => api.formatImage(randomProgram(next)))];
+    const images = [...examples, ...Array.from({ length: 40 }, () => randomImage(next))];
     for (const image of images) {
       const program = api.readImage(image).program;
       const steps = next(300);
@@ -197,7 +201,7 @@ describe('the machine against rezaro-run --format json', () => {
   test('the final state after a trillion clocks', () => {
     const next = random(12);
     for (let trial = 0; trial < 20; ++trial) {
-      const image = trial < 2 ? examples[trial] : api.formatImage(randomProgram(next));
+      const image = trial < 2 ? examples[trial] : randomImage(next);
       const schedule = randomSchedule(next, 1e12);
       const expected = runImage(image, ['--format', 'json', '--show', 'final', '--steps', '1000000000000', ...inOption(schedule)]);
       const machine = api.createMachine(api.readImage(image).program);
@@ -224,13 +228,12 @@ describe('the machine against rezaro-run --format json', () => {
 });
 
 describe('image files and disassembly against rezaro-run', () => {
-  test('reads an image to its program and writes it back byte for byte', () => {
-    for (const image of examples) {
-      const read = api.readImage(image);
-      assert.equal(read.error, null);
-      assert.deepEqual(Buffer.from(api.formatImage(read.program)), image);
-    }
+  test('reads an image to the program and settings that rezaro assembled into it', () => {
+    const counter = api.readImage(examples[0]).program;
+    assert.deepEqual(counter.codes, [0x70, 0x90, 0x51, 0xf1, ...Array(12).fill(0)]);
+    assert.deepEqual(counter.settings, { clock: 'manual', beep: true });
     assert.deepEqual(api.readImage(examples[1]).program.settings, { clock: '1', beep: false });
+    assert.equal(api.readImage(examples[1].toString('latin1').replaceAll('\r', '')).error, null);
   });
 
   test('names the line and what belongs there, as rezaro-run does', () => {
@@ -255,7 +258,7 @@ describe('image files and disassembly against rezaro-run', () => {
 
   test('disassembles as rezaro-run --disassemble, and says when it cannot hold', () => {
     const next = random(13);
-    for (const image of [...examples, ...Array.from({ length: 10 }, () => api.formatImage(randomProgram(next)))]) {
+    for (const image of [...examples, ...Array.from({ length: 10 }, () => randomImage(next))]) {
       const disassembly = api.disassemble(api.readImage(image).program);
       const expected = runImage(image, ['--disassemble']);
       assert.deepEqual(disassembly.source.split('\n').slice(0, -1), expected.lines);
