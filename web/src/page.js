@@ -159,7 +159,7 @@ const notices = (() => {
 
 function assembleNow() {
   const current = documents.current;
-  results.show(window.rezaro.assemble(current.bytes, current.name));
+  results.show(window.rezaro.assemble(current.bytes, current.name), current.name);
 }
 
 function showEncoding(current) {

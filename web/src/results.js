@@ -19,7 +19,6 @@ const results = (() => {
   i18n.register({
     ja: {
       exitStatus: '終了コード',
-      usage: '使い方を表示しました。ファイル名を確認してください。',
       noImage: 'イメージは書き出されていません',
       clock_manual: '指定なし',
       clock_1: 'CLOCK=1',
@@ -36,7 +35,6 @@ const results = (() => {
     },
     en: {
       exitStatus: 'Exit status',
-      usage: 'The usage text was shown: check the file name.',
       noImage: 'No image was written',
       clock_manual: 'not set',
       clock_1: 'CLOCK=1',
@@ -54,6 +52,7 @@ const results = (() => {
   });
 
   let last = null;
+  let lastName = '';
 
   // Changing a text, even to itself, lays it out again: leave equal ones alone.
   function setText(element, value) {
@@ -64,72 +63,73 @@ const results = (() => {
 
   // ---- What the run said -------------------------------------------------
 
-  // The listing's lines grouped by the slot whose entry they belong to (an
-  // entry starts with the slot number and "行目... ").
-  function slotEntries(lines) {
-    const entries = Array.from({ length: SlotCount }, () => []);
-    let current = null;
-    for (const line of lines) {
-      const start = /^([ \d]\d)行目\.\.\. (.*)$/.exec(line);
-      if (start) {
-        current = entries[Number(start[1])] || null;
-        if (current) {
-          current.push(start[2].trim());
-        }
-      } else if (current && /^ {10}\S/.test(line)) {
-        current.push(line.trim());
-      } else {
-        current = null;
-      }
-    }
-    return entries;
+  const plural = (count, word) => `${count} ${word}${count === 1 ? '' : 's'}`;
+
+  // A diagnostic as the listing prints it, and its meaning in English.
+  function messageOf({ kind, ja, en }) {
+    const error = kind === 'error';
+    return { kind, ja: `${error ? 'エラー' : '警告'}：${ja}`, en: `${error ? 'Error' : 'Warning'}: ${en}` };
   }
 
-  // One slot's entry: its messages in the order printed, and its statement.
-  function readEntry(entry) {
-    const messages = [];
-    let statement = '';
-    for (const line of entry) {
-      if (line.startsWith('警告：')) {
-        messages.push({ kind: 'warning', text: line });
-        continue;
-      }
-      const [before, ...errors] = line.split('エラー：');
-      const code = /^[0-9a-f]{2}（(.*)）$/.exec(before.trim());
-      if (code) {
-        statement = code[1];
-      }
-      errors.forEach((error) => messages.push({ kind: 'error', text: `エラー：${error.trim()}` }));
-    }
-    return { statement, messages };
+  // Why a run ended with the usage text, in the program's words and in
+  // English. The page's runs write no file, so only the source's name is known.
+  function failureOf(failure, sourceName) {
+    const texts = {
+      usage: ['使い方を表示しました。ファイル名を確認してください。', 'The usage text was shown: check the file name.'],
+      'source-not-opened': [`エラー：ソースファイル ${sourceName} をオープンできませんでした.`, `Error: the source file ${sourceName} cannot be opened.`],
+      'source-not-read': [`エラー：ソースファイル ${sourceName} を読み込めませんでした.`, `Error: the source file ${sourceName} cannot be read.`],
+      'name-not-derivable': ['エラー：出力先ファイル名を自動設定できませんでした.', 'Error: the output file name cannot be set automatically.'],
+      'image-names-source': [`エラー：出力先ファイル ${sourceName} はソースファイルと同じです．`, `Error: the output file ${sourceName} is the source file.`],
+      'image-not-created': ['エラー：出力先ファイルを作成またはオープンできませんでした．', 'Error: the output file cannot be created or opened.'],
+      'image-not-written': ['エラー：出力先ファイルに書き込めませんでした．', 'Error: the output file cannot be written.'],
+    };
+    const [ja, en] = texts[failure];
+    return { ja, en };
   }
 
-  // Everything the page shows about a run besides the listing itself:
-  //   slots[i]: { statement, messages: [{ kind: 'error' | 'warning', text }] }
+  // The closing summary: the error count (the status), then the warnings.
+  function summaryOf(status, warnings) {
+    const counted = warnings === 0 ? { ja: '', en: '' } : { ja: `（${warnings}個の警告）`, en: ` (${plural(warnings, 'warning')})` };
+    return status === 0
+      ? { ja: `アセンブル成功${counted.ja}`, en: `Assembly succeeded${counted.en}` }
+      : { ja: `${status}個のエラー${counted.ja}`, en: `${plural(status, 'error')}${counted.en}` };
+  }
+
+  // Everything the page shows about a run besides the listing itself, from
+  // the run's own fields:
+  //   slots[i]: { statement, messages: [{ kind: 'error' | 'warning', ja, en }] }
   //   extra:    { line, message } for a seventeenth statement, or null
-  //   summary:  { kind: 'ok' | 'warning' | 'error', text }
+  //   summary:  { kind: 'ok' | 'warning' | 'error', ja, en }
   //   settings: { clock: 'manual' | '1' | '10', beep } of the image, or null
-  // Read from the listing and the image text for now; the API's diagnostics,
-  // failure and settings will give the same directly.
-  function describeRun(result, lines) {
-    const slots = slotEntries(lines).map(readEntry);
-    let extra = null;
-    if (result.extraStatementLine > 0) {
-      extra = { line: result.extraStatementLine, message: slots[SlotCount - 1].messages.pop() };
-    }
-    const summaryText = result.status === 255
-      ? (lines.find((line) => line.includes('エラー：')) || '').trim() || i18n.text('usage')
-      : lines.filter((line) => line.trim() !== '').pop() || '';
-    const warned = result.slots.some((slot) => slot.warning);
-    const kind = result.status !== 0 ? 'error' : warned ? 'warning' : 'ok';
-    let settings = null;
-    if (result.image) {
-      const imageLines = window.rezaro.decodeShiftJis(result.image).split('\r\n');
-      const clock = ['1', '10', 'manual'][[128, 129, 130].findIndex((line) => imageLines[line] === '#TRUE#')];
-      settings = { clock: clock || 'manual', beep: imageLines[131] === '1' };
-    }
-    return { slots, extra, summary: { kind, text: summaryText }, settings };
+  function describeRun(result, sourceName) {
+    const slots = result.slots.map((slot) => ({ statement: slot.statement, messages: slot.diagnostics.map(messageOf) }));
+    const extra = result.extraStatement === null
+      ? null
+      : { line: result.extraStatement.line, message: messageOf(result.extraStatement.diagnostic) };
+    const warnings = result.slots.filter((slot) => slot.warning).length;
+    const kind = result.status !== 0 ? 'error' : warnings > 0 ? 'warning' : 'ok';
+    const texts = result.failure === 'none' ? summaryOf(result.status, warnings) : failureOf(result.failure, sourceName);
+    return { slots, extra, summary: { kind, ...texts }, settings: result.image === null ? null : result.settings };
   }
+
+  // A text of the run in the page's language: in English, its English with
+  // the program's Japanese beside it (`lang=ja`, as the listing).
+  function fillTexts(element, { ja, en }) {
+    const english = i18n.language === 'en';
+    if (element.children.length !== (english ? 2 : 1)) {
+      element.replaceChildren(...(english ? [document.createElement('span'), document.createElement('span')]
+        : [document.createElement('span')]));
+      element.lastChild.lang = 'ja';
+      element.lastChild.className = english ? 'original' : '';
+    }
+    if (english) {
+      setText(element.firstChild, en);
+    }
+    setText(element.lastChild, ja);
+  }
+
+  // A message's hover text: English first in English.
+  const hoverOf = (message) => (i18n.language === 'en' ? `${message.en}\n${message.ja}` : message.ja);
 
   // ---- Drawing -----------------------------------------------------------
 
@@ -160,11 +160,10 @@ const results = (() => {
       code.className = 'code';
       const words = document.createElement('span');
       words.className = 'summary';
-      words.lang = 'ja';
       view.status.replaceChildren(code, words);
     }
     setText(view.status.children[0], `${i18n.text('exitStatus')} ${status}`);
-    setText(view.status.children[1], summary.text);
+    fillTexts(view.status.children[1], summary);
   }
 
   function buildBits() {
@@ -217,7 +216,7 @@ const results = (() => {
       }
       const hex = code.toString(16).padStart(2, '0');
       const messages = run.slots[slot].messages;
-      const statement = error ? messages[messages.length - 1].text : run.slots[slot].statement;
+      const statement = error ? messages[messages.length - 1].ja : run.slots[slot].statement;
       setText(hexes[slot], hex);
       setText(statements[slot], statement);
       statements[slot].classList.toggle('error', error);
@@ -247,7 +246,7 @@ const results = (() => {
       const previous = marks.get(line);
       marks.set(line, {
         className: previous && previous.className === 'error' ? 'error' : message.kind,
-        title: previous ? `${previous.title}\n${message.text}` : message.text,
+        title: previous ? `${previous.title}\n${hoverOf(message)}` : hoverOf(message),
       });
       const item = document.createElement('li');
       item.className = message.kind;
@@ -256,8 +255,7 @@ const results = (() => {
       button.textContent = where;
       button.addEventListener('click', () => editor.revealLine(line));
       const what = document.createElement('span');
-      what.lang = 'ja';
-      what.textContent = message.text;
+      fillTexts(what, message);
       item.append(button, what);
       return item;
     });
@@ -265,11 +263,12 @@ const results = (() => {
     editor.setDecorations('problems', marks);
   }
 
-  // Shows a run of `window.rezaro.assemble`.
-  function show(result) {
+  // Shows a run of `window.rezaro.assemble` of the source `sourceName`.
+  function show(result, sourceName) {
     last = result;
+    lastName = sourceName;
     const lines = window.rezaro.decodeShiftJis(result.console).split('\r\n');
-    const run = describeRun(result, lines);
+    const run = describeRun(result, sourceName);
     drawListing(lines);
     drawStatus(result.status, run.summary);
     drawBits(result, run);
@@ -281,7 +280,7 @@ const results = (() => {
   buildBits();
   i18n.onChange(() => {
     if (last) {
-      show(last);
+      show(last, lastName);
     }
   });
 

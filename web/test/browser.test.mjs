@@ -156,8 +156,9 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
   const edit = 'MOVA 0101 ; my edit\n';
 
   test('is one small file that allows no network request', () => {
+    const size = readFileSync(join(webDir, 'rezaro.html')).length;
+    assert.ok(size <= 256000, `${size} bytes`);
     const html = readFileSync(join(webDir, 'rezaro.html'), 'utf8');
-    assert.ok(html.length <= 200 * 1024, `${html.length} bytes`);
     const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
     assert.ok(policy, 'a Content-Security-Policy meta tag');
     assert.match(policy[1], /default-src 'none'/);
@@ -774,6 +775,41 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     assert.ok(layout.status.width > 300 && layout.status.height < 120, JSON.stringify(layout.status));
     assert.ok(layout.resultsTop - layout.editorBottom < 300, JSON.stringify(layout));
     await page.screenshot({ path: join(webDir, 'rezaro-phone.png'), fullPage: true });
+    await page.close();
+  });
+
+  test('the status, the messages and the gutter hovers in English, with the program\'s Japanese beside them', async () => {
+    // [source line, the English hover of its line]
+    const cases = [
+      ['MOVA あ0001', 'Error: a double-byte character is present'],
+      ['MOVA 0001 0001', 'Error: invalid instruction'],
+      ['XYZ', 'Error: undefined mnemonic'],
+      ['MOVA', 'Error: this instruction needs an immediate address'],
+      ['NOP 0001', 'Error: the NOP instruction takes no immediate address'],
+      ['ADDA 2222', 'Error: the immediate address is not four binary digits'],
+      ['JNCB', 'Warning: non-regular instruction (non-regular operand)'],
+      ['INA 0101', 'Warning: non-regular instruction (non-regular immediate address)'],
+      ...Array(8).fill(['OUT 0001', '']),
+      ['OUT 0001', 'Error: a seventeenth statement exists (slot 16)'],
+    ];
+    const bytes = sjis(cases.map(([line]) => `${line}\r\n`).join(''));
+    const run = api.assemble(bytes, 'all.asm');
+    const page = await openPage();
+    await page.click('#lang');
+    await dropFile(page, bytes, 'all.asm');
+    await page.waitForFunction(() => document.getElementById('filename').value === 'all.asm');
+    const titles = await page.$$eval('#gutter .rows > div', (rows) => rows.map((row) => row.title));
+    cases.forEach(([, english], index) => {
+      const diagnostic = index < 16 ? run.slots[index].diagnostics[0] : run.extraStatement.diagnostic;
+      const japanese = diagnostic && `${diagnostic.kind === 'error' ? 'エラー' : '警告'}：${diagnostic.ja}`;
+      assert.equal(titles[index], english === '' ? '' : `${english}\n${japanese}`, `line ${index + 1}`);
+    });
+    const messages = await page.$$eval('#problems li > span', (spans) =>
+      spans.map((span) => [...span.children].map((part) => `${part.lang || '-'}:${part.textContent}`)));
+    assert.deepEqual(messages[2], ['-:Error: undefined mnemonic', 'ja:エラー：未定義のニーモニック']);
+    assert.equal(messages.length, 9);
+    assert.deepEqual(await page.$$eval('#status .summary > span', (spans) => spans.map((span) => span.textContent)),
+      ['7 errors (2 warnings)', '7個のエラー（2個の警告）']);
     await page.close();
   });
 
