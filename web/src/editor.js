@@ -205,12 +205,28 @@ const editor = (() => {
     draw();
   }
 
-  function followCaret() {
+  // Scrolls `line` into view, leaving the focus and the selection alone: the
+  // line the machine executes next, while the user may be elsewhere.
+  function keepInView(line) {
+    const top = paddingTop + (line - 1) * lineHeight;
+    if (top < source.scrollTop || top + lineHeight > source.scrollTop + source.clientHeight) {
+      source.scrollTop = Math.max(0, top - 2 * lineHeight);
+      draw();
+    }
+  }
+
+  // The line (1-based) that holds the caret.
+  function caretLine() {
     const caret = source.selectionStart;
     let line = 1;
     for (let at = shown.text.indexOf('\n'); at >= 0 && at < caret; at = shown.text.indexOf('\n', at + 1)) {
       ++line;
     }
+    return line;
+  }
+
+  function followCaret() {
+    const line = caretLine();
     if (line !== currentLine) {
       currentLine = line;
       draw();
@@ -300,6 +316,7 @@ const editor = (() => {
     show,
     setText,
     revealLine,
+    keepInView,
     // kind: a name of the caller's ('problems', ...); marks: Map(line -> { className, title }).
     setDecorations(kind, marks) {
       decorations.set(kind, marks);
@@ -312,5 +329,6 @@ const editor = (() => {
     // nothing of its own to undo.
     onHistory: (listener) => listeners.history.push(listener),
     get text() { return shown.text; },
+    get caretLine() { return caretLine(); },
   };
 })();

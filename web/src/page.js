@@ -64,6 +64,8 @@ i18n.register({
     forked: '別のタブが同じプログラムを開いて変更しました。このタブの内容は別のプログラムとして保存を続けます (両方とも「最近のプログラム」にあります)。',
     encodingShiftJis: 'Shift_JIS',
     encodingUtf8: 'UTF-8 (変換していません)',
+    imageUnreadable: (name, error) => `${name} はイメージファイルとして読めません。${error.ja}`,
+    imageSlots: (slots) => `スロット ${slots.join(', ')} のコードは命令では書けないため、ソースでは NOP にしてあります。開いたイメージはそのまま実行します (ソースを変えるまで)。`,
   },
   en: {
     title: 'REZaro — a simple assembler for the “ZIR emulator”',
@@ -107,6 +109,8 @@ i18n.register({
     forked: 'Another tab opened this program too and changed it. This tab goes on saving its text as a program of its own (both are in “Recent programs”).',
     encodingShiftJis: 'Shift_JIS',
     encodingUtf8: 'UTF-8 (not converted)',
+    imageUnreadable: (name, error) => `${name} cannot be read as an image file: ${error.en}`,
+    imageSlots: (slots) => `No statement gives the codes of slots ${slots.join(', ')}, so the source has a NOP there. The opened image runs as it is until the source is changed.`,
   },
 });
 
@@ -159,7 +163,9 @@ const notices = (() => {
 
 function assembleNow() {
   const current = documents.current;
-  results.show(window.rezaro.assemble(current.bytes, current.name), current.name);
+  const result = window.rezaro.assemble(current.bytes, current.name);
+  results.show(result, current.name);
+  panel.take(result, current);
 }
 
 function showEncoding(current) {
@@ -229,8 +235,30 @@ function receive(bytes, name) {
   return true;
 }
 
+// An image file: its disassembly opens as a new document, and the image
+// itself runs at once. One the reader refuses changes nothing.
+function openImage(bytes, name) {
+  const { program, error } = window.rezaro.readImage(bytes);
+  if (error) {
+    notices.show('incoming', 'error', ['imageUnreadable', name, error]);
+    return;
+  }
+  notices.clear('incoming');
+  const { source, unwritableSlots } = window.rezaro.disassemble(program);
+  const sourceName = `${name.replace(/\.zir$/i, '')}.asm`;
+  openDocument(new documents.SourceDocument({ name: sourceName, bytes: window.rezaro.encodeShiftJis(source).bytes }));
+  if (unwritableSlots.length > 0) {
+    notices.show('image', 'warning', ['imageSlots', unwritableSlots]);
+  }
+  panel.open(program);
+}
+
 async function openFile(file, confirmed = false) {
   if (!file) {
+    return;
+  }
+  if (/\.zir$/i.test(file.name)) {
+    openImage(new Uint8Array(await file.arrayBuffer()), file.name);
     return;
   }
   if (file.size > LargeFile && !confirmed) {
@@ -253,9 +281,10 @@ function plainName(name) {
     name !== '.' && name !== '..';
 }
 
-// `#src=BYTES&name=NAME` (base64url and URI-encoded; other keys are left to
-// other parts of the page): { bytes, name, nameRefused }, { error }, or null
-// when the address holds no link.
+// `#src=BYTES&name=NAME&in=BITS&speed=SPEED` (base64url and URI-encoded;
+// the front panel's switches and speed may be left out): { bytes, name,
+// nameRefused, switches, speed }, { error }, or null when the address holds
+// no link.
 function readShareLink(hash) {
   const fields = new Map(hash.replace(/^#/, '').split('&').map((field) => {
     const at = field.indexOf('=');
@@ -270,7 +299,9 @@ function readShareLink(hash) {
     }
     const bytes = documents.fromBase64(fields.get('src'));
     const name = fields.has('name') ? decodeURIComponent(fields.get('name')) : DefaultName;
-    return plainName(name) ? { bytes, name, nameRefused: false } : { bytes, name: DefaultName, nameRefused: true };
+    const panelFields = { switches: fields.get('in'), speed: fields.get('speed') };
+    return plainName(name) ? { bytes, name, nameRefused: false, ...panelFields }
+      : { bytes, name: DefaultName, nameRefused: true, ...panelFields };
   } catch {
     return { error: true };
   }
@@ -292,13 +323,20 @@ function openShareLink() {
   if (link.nameRefused) {
     notices.show('name', 'warning', ['nameRefused']);
   }
-  return receive(link.bytes, link.name);
+  if (!receive(link.bytes, link.name)) {
+    return false;
+  }
+  if (/^[01]{4}$/.test(link.switches || '')) {
+    panel.setSwitches(parseInt(link.switches, 2));
+  }
+  panel.setSpeed(link.speed);
+  return true;
 }
 
 function share() {
   const current = documents.current;
   const link = `${location.href.split('#')[0]}#src=${documents.toBase64Url(current.bytes)}` +
-    `&name=${encodeURIComponent(current.name)}`;
+    `&name=${encodeURIComponent(current.name)}&in=${panel.switches.toString(2).padStart(4, '0')}&speed=${panel.speed}`;
   if (link.length > LongestLink) {
     view.shareLink.hidden = true;
     notices.show('share', 'error', ['linkTooLong', link.length]);
@@ -428,6 +466,12 @@ function wire() {
     documents.save();
   });
   byId('assemble').addEventListener('click', assembleNow);
+  byId('source').addEventListener('keydown', (event) => {
+    if (event.key === 'F9') {
+      event.preventDefault();
+      panel.toggleBreakpoint(editor.caretLine);
+    }
+  });
   document.addEventListener('keydown', (event) => {
     if ((event.ctrlKey || event.metaKey) && event.key === 'Enter') {
       event.preventDefault();

@@ -181,6 +181,8 @@ const results = (() => {
     }
     cell('head');
     cell('head');
+    // Each cell of a slot's row names its slot, for the front panel: the row
+    // of the slot at pc lights up, and a click on a row sets a breakpoint.
     for (let slot = 0; slot < SlotCount; ++slot) {
       cell('slot', String(slot));
       for (let bit = 7; bit >= 0; --bit) {
@@ -188,6 +190,9 @@ const results = (() => {
       }
       cell('hex');
       cell('statement').lang = 'ja';
+      for (let index = fragment.children.length - 11; index < fragment.children.length; ++index) {
+        fragment.children[index].dataset.slot = String(slot);
+      }
     }
     view.bits.replaceChildren(fragment);
     view.lamps = view.bits.querySelectorAll('.lamp');

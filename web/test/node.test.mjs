@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { examplesDir, loadApi, runImage, runProgram } from './support.mjs';
+import { examplesDir, inOption, loadApi, random, randomImage, randomSchedule, runImage, runProgram } from './support.mjs';
 
 const api = loadApi();
 const crlf = (lines) => Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'latin1');
@@ -147,34 +147,7 @@ describe('the API', () => {
   });
 });
 
-// A seeded generator, so that a failure can be run again.
-function random(seed) {
-  let state = seed;
-  return (limit) => {
-    state = (state * 1103515245 + 12345) % 2147483648;
-    return Math.floor(state / 2147483648 * limit);
-  };
-}
-
 const examples = ['counter.zir', 'timer.zir'].map((name) => readFileSync(join(examplesDir, name)));
-
-// The image file of random code bytes, many of them jumps so that programs
-// loop, with random settings: bit 0 of slot 0 first, CR LF line ends.
-function randomImage(next) {
-  const codes = Array.from({ length: 16 }, () => (next(2) === 0 ? next(256) : (12 + next(4)) * 16 + next(16)));
-  const clock = next(3);
-  const lines = codes.flatMap((code) => Array.from({ length: 8 }, (_, bit) => String(code >> bit & 1)));
-  lines.push(...[0, 1, 2].map((line) => (line === clock ? '#TRUE#' : '#FALSE#')), String(next(2)));
-  return Buffer.from(lines.map((line) => `${line}\r\n`).join(''));
-}
-
-function randomSchedule(next, last) {
-  const clocks = [...new Set(Array.from({ length: next(4) }, () => 1 + next(last)))].sort((x, y) => x - y);
-  return clocks.map((from) => ({ from, in: next(16) }));
-}
-
-const inOption = (schedule) =>
-  (schedule.length === 0 ? [] : ['--in', schedule.map((change) => `${change.in.toString(2).padStart(4, '0')}@${change.from}`).join(',')]);
 
 describe('the machine against rezaro-run --format json', () => {
   test('every clock of the examples and of random programs with switch changes', () => {

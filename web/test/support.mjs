@@ -69,6 +69,35 @@ export function runImage(imageBytes, args) {
   }
 }
 
+// A seeded generator, so that a failure can be run again.
+export function random(seed) {
+  let state = seed;
+  return (limit) => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return Math.floor(state / 2147483648 * limit);
+  };
+}
+
+// The image file of random code bytes, many of them jumps so that programs
+// loop, with random settings: bit 0 of slot 0 first, CR LF line ends.
+export function randomImage(next) {
+  const codes = Array.from({ length: 16 }, () => (next(2) === 0 ? next(256) : (12 + next(4)) * 16 + next(16)));
+  const clock = next(3);
+  const lines = codes.flatMap((code) => Array.from({ length: 8 }, (_, bit) => String(code >> bit & 1)));
+  lines.push(...[0, 1, 2].map((line) => (line === clock ? '#TRUE#' : '#FALSE#')), String(next(2)));
+  return Buffer.from(lines.map((line) => `${line}\r\n`).join(''));
+}
+
+// Up to three changes of the switches, at clocks from 1 to `last`.
+export function randomSchedule(next, last) {
+  const clocks = [...new Set(Array.from({ length: next(4) }, () => 1 + next(last)))].sort((x, y) => x - y);
+  return clocks.map((from) => ({ from, in: next(16) }));
+}
+
+// rezaro-run's --in option for a schedule of { from, in }.
+export const inOption = (schedule) =>
+  (schedule.length === 0 ? [] : ['--in', schedule.map((change) => `${change.in.toString(2).padStart(4, '0')}@${change.from}`).join(',')]);
+
 export async function launchBrowser(puppeteer, userDataDir) {
   return puppeteer.launch({
     executablePath: chromiumPath,

@@ -1,0 +1,686 @@
+// The front panel: the image of the last run that wrote one, running on the
+// core's machine (window.rezaro.createMachine), clock by clock or at a speed.
+// It shows a, b and out as lamps, the carry, pc (the slot's row in the lamp
+// grid and its line in the editor), the clocks since reset and a halt; it
+// keeps the switches of `in`, the breakpoints (by source line), the history
+// for stepping back, and the beep.
+//
+// #machine's data-* attributes hold the state drawn last, as decimal numbers.
+const panel = (() => {
+  const SlotCount = 16;
+  const Rates = { 1: 1, 10: 10, 100: 100 };
+  const MaxSegments = 100000;     // switch changes kept for stepping back
+  const MaxChunk = 1 << 22;       // clocks in one frame at the highest speed
+  const FrameBudget = [4, 10];    // ms of clocks per frame at the highest speed: grow below, shrink above
+  const MuteKey = 'rezaro.beep-muted';
+  const Registers = ['a', 'b', 'out'];
+  const byId = (id) => document.getElementById(id);
+  const view = {
+    panel: byId('front-panel'),
+    machine: byId('machine'),
+    reset: byId('run-reset'),
+    back: byId('run-back'),
+    step: byId('run-step'),
+    toggle: byId('run-toggle'),
+    speed: byId('run-speed'),
+    mute: byId('beep-mute'),
+    why: byId('run-why'),
+    note: byId('run-note'),
+    bits: byId('bits'),
+    switches: [0, 1, 2, 3].map((bit) => byId(`switch-${bit}`)),
+  };
+
+  i18n.register({
+    ja: {
+      panelHeading: '実行 (フロントパネル)',
+      switches: '入力 in',
+      switchLabel: (bit) => `in のビット ${bit}`,
+      switchTitle: (bit) => `in のビット ${bit} (キー ${bit})`,
+      reset: 'リセット',
+      resetTitle: 'リセット (R)',
+      back: '◀ 戻る',
+      backTitle: '1 クロック戻す (B または ←)',
+      step: 'ステップ ▶',
+      stepTitle: '1 クロック進める (S または →)',
+      run: '▶ 実行',
+      pause: '❚❚ 一時停止',
+      runTitle: '実行 / 一時停止 (P)',
+      runManual: '手動クロックでは「ステップ」で進めます。実行するには速さを選んでください。',
+      speed: '速さ',
+      speedManual: '手動',
+      speedMax: '最高速',
+      mute: '消音',
+      muteTitle: 'ビープを鳴らさない (この設定は保存されます)',
+      clocks: 'クロック',
+      halted: '停止',
+      runErrors: 'ソースにエラーがあるため実行できません。直すと、そのイメージで実行できます。',
+      runNoImage: 'まだイメージがないため実行できません。',
+      runFailure: 'イメージが書き出されなかったため実行できません。ファイル名を確認してください。',
+      refusedLine: (line) => `${line} 行目には命令がないため、ブレークポイントを置けません。命令のある行を選んでください。`,
+      refusedSlot: (slot) => `スロット ${slot} はソースの命令から作られていないため、ブレークポイントを置けません。`,
+      stopped: (slot, line) => `ブレークポイントで止まりました: スロット ${slot} (${line} 行目) の前です。`,
+      haltedNote: 'プログラムは停止しました: 同じ状態がずっと続きます。',
+      breakpoint: 'ブレークポイント (F9 またはクリックで解除)',
+      panelKeys: 'パネルでは 0〜3 でスイッチ、S か → でステップ、B か ← で戻る、P で実行と一時停止、R でリセット。エディタでは F9 でその行にブレークポイント。',
+    },
+    en: {
+      panelHeading: 'Run (front panel)',
+      switches: 'Input in',
+      switchLabel: (bit) => `in bit ${bit}`,
+      switchTitle: (bit) => `in bit ${bit} (key ${bit})`,
+      reset: 'Reset',
+      resetTitle: 'Reset (R)',
+      back: '◀ Back',
+      backTitle: 'Undo one clock (B or ←)',
+      step: 'Step ▶',
+      stepTitle: 'One clock (S or →)',
+      run: '▶ Run',
+      pause: '❚❚ Pause',
+      runTitle: 'Run / pause (P)',
+      runManual: 'A manual clock advances with Step. Choose a speed to run.',
+      speed: 'Speed',
+      speedManual: 'Manual',
+      speedMax: 'As fast as possible',
+      mute: 'Mute',
+      muteTitle: 'No beep (kept for your next visit)',
+      clocks: 'Clocks',
+      halted: 'Halted',
+      runErrors: 'The source has errors, so it cannot run. Fix them to run its image.',
+      runNoImage: 'There is no image to run yet.',
+      runFailure: 'No image was written, so nothing can run. Check the file name.',
+      refusedLine: (line) => `Line ${line} holds no statement, so it takes no breakpoint. Choose a line with a statement.`,
+      refusedSlot: (slot) => `Slot ${slot} comes from no statement of the source, so it takes no breakpoint.`,
+      stopped: (slot, line) => `Stopped at a breakpoint: before slot ${slot} (line ${line}).`,
+      haltedNote: 'The program halted: its state stays as it is for ever.',
+      breakpoint: 'Breakpoint (F9 or a click removes it)',
+      panelKeys: 'In the panel: 0 to 3 flip the switches, S or → steps, B or ← steps back, P runs and pauses, R resets. In the editor, F9 sets a breakpoint on the line.',
+    },
+  });
+
+  // ---- The beep: a short tick per clock, from the first user gesture on ----
+
+  const beeper = (() => {
+    let context = null;
+    let muted = false;
+    try {
+      muted = localStorage.getItem(MuteKey) === 'true';
+    } catch {
+      // Not kept, then.
+    }
+
+    // Browsers let a page make sound only after a gesture.
+    function wake() {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (context === null && Context) {
+        context = new Context();
+      } else if (context && context.state === 'suspended') {
+        context.resume();
+      }
+    }
+    document.addEventListener('pointerdown', wake, true);
+    document.addEventListener('keydown', wake, true);
+
+    // `count` ticks, `spacing` seconds apart, from now.
+    function tick(count, spacing = 0) {
+      if (muted || context === null) {
+        return;
+      }
+      for (let index = 0; index < count; ++index) {
+        const at = context.currentTime + index * spacing;
+        const tone = context.createOscillator();
+        const volume = context.createGain();
+        tone.frequency.value = 1760;
+        volume.gain.setValueAtTime(0.15, at);
+        volume.gain.exponentialRampToValueAtTime(0.001, at + 0.03);
+        tone.connect(volume);
+        volume.connect(context.destination);
+        tone.start(at);
+        tone.stop(at + 0.03);
+      }
+    }
+
+    function setMuted(next) {
+      muted = next;
+      try {
+        localStorage.setItem(MuteKey, String(muted));
+      } catch {
+        // Kept for this visit only.
+      }
+    }
+
+    return { tick, setMuted, get muted() { return muted; } };
+  })();
+
+  // ---- What runs -----------------------------------------------------------
+
+  let machine = null;     // the core's machine of `program`
+  let program = null;     // { codes, settings }
+  let programKey = '';
+  let pinned = null;      // an opened image, kept while its disassembly assembles to `pinned`
+  let slotLines = new Array(SlotCount).fill(0);  // each slot's source line, in the latest run
+  let blocked = 'runNoImage';  // why nothing runs (a text's key), or null
+  let source = null;      // the document assembled last, and its lines
+  let sourceLines = [];
+  const breakpoints = new Set();  // source lines
+
+  // The switches, and the history for stepping back: a segment starts where
+  // a clock ran with other switches than the clock before, and holds the
+  // state before that clock; a step back runs again from the last segment.
+  let switches = 0;
+  let settled = 0;        // the switches as they were after the last clock
+  let halted = false;
+  let segments = [];      // { from, state, halted, in, before }
+
+  let running = false;
+  let frame = 0;
+  let anchor = null;      // { time, clocks } when the speed's count began
+  let resumed = false;    // the next clock is the first of a Run: no breakpoint before it
+  let chunk = 1 << 14;
+  let note = null;        // [key, ...args] of the last event, or null
+
+  const keyOf = ({ codes, settings }) => `${codes.join(',')}|${settings.clock}|${settings.beep}`;
+
+  function load(next) {
+    const previous = program;
+    pause();
+    if (machine) {
+      machine.dispose();
+    }
+    program = next;
+    programKey = keyOf(next);
+    machine = window.rezaro.createMachine(next);
+    if (!previous || previous.settings.clock !== next.settings.clock) {
+      view.speed.value = next.settings.clock;
+    }
+    reset();
+  }
+
+  function reset() {
+    pause();
+    machine.reset();
+    segments = [];
+    settled = switches;
+    halted = false;
+    note = null;
+  }
+
+  // Breakpoints follow their lines through an edit: lines after the changed
+  // ones move with them; one inside the change stays while the change has
+  // that many lines.
+  function followEdit(next) {
+    if (breakpoints.size === 0 || next.lines === sourceLines) {
+      return;
+    }
+    if (next !== source) {
+      breakpoints.clear();
+      return;
+    }
+    const old = sourceLines;
+    const lines = next.lines;
+    const shortest = Math.min(old.length, lines.length);
+    let prefix = 0;
+    while (prefix < shortest && old[prefix] === lines[prefix]) {
+      ++prefix;
+    }
+    let suffix = 0;
+    while (suffix < shortest - prefix && old[old.length - 1 - suffix] === lines[lines.length - 1 - suffix]) {
+      ++suffix;
+    }
+    const moved = [...breakpoints].map((line) => (line > old.length - suffix ? line + lines.length - old.length
+      : line > prefix && line > lines.length - suffix ? 0 : line));
+    breakpoints.clear();
+    moved.filter((line) => line > 0).forEach((line) => breakpoints.add(line));
+  }
+
+  // After every run of the assembler: `result` of the document `assembled`.
+  function take(result, assembled) {
+    followEdit(assembled);
+    source = assembled;
+    sourceLines = assembled.lines;
+    slotLines = result.slots.map((slot) => slot.line);
+    const statements = new Set(slotLines.filter((line) => line > 0));
+    [...breakpoints].filter((line) => !statements.has(line)).forEach((line) => breakpoints.delete(line));
+    if (result.image !== null) {
+      const next = { codes: result.slots.map((slot) => slot.code), settings: result.settings };
+      if (pinned !== null && keyOf(next) !== pinned) {
+        pinned = null;
+      }
+      if (pinned === null && keyOf(next) !== programKey) {
+        load(next);
+      }
+    }
+    blocked = result.image !== null ? null : result.status === 255 ? 'runFailure' : 'runErrors';
+    if (blocked !== null) {
+      pause();
+    }
+    draw();
+  }
+
+  // An opened image runs as it is, also where its disassembly cannot say the
+  // same (opcodes 8 and 10), until the source is changed.
+  function open(opened) {
+    pinned = programKey;
+    load(opened);
+    view.speed.value = opened.settings.clock;
+    draw({ follow: true });
+    if (opened.settings.clock !== 'manual') {
+      run();
+    }
+  }
+
+  // ---- Clocks ----------------------------------------------------------------
+
+  const breakpointSlots = () =>
+    [...Array(SlotCount).keys()].filter((slot) => slotLines[slot] > 0 && breakpoints.has(slotLines[slot]));
+
+  function beginSegment() {
+    const last = segments[segments.length - 1];
+    if (!last || last.in !== switches) {
+      segments.push({ from: machine.clocks, state: machine.state, halted, in: switches, before: settled });
+      if (segments.length > MaxSegments) {
+        segments.shift();
+      }
+    }
+  }
+
+  // Up to `count` clocks with the switches as they are: 'limit', 'halt' or
+  // 'breakpoint'. A Run's first clock may be a breakpoint's slot.
+  function clocks(count) {
+    const stops = breakpointSlots();
+    if (!resumed && stops.includes(machine.state.pc)) {
+      return 'breakpoint';
+    }
+    resumed = false;
+    beginSegment();
+    const { stop } = machine.run(count, { in: switches, stopBefore: stops });
+    halted = machine.halted;
+    settled = switches;
+    return stop;
+  }
+
+  function step() {
+    if (!canRun()) {
+      return;
+    }
+    pause();
+    note = null;
+    resumed = true;
+    clocks(1);
+    if (program.settings.beep) {
+      beeper.tick(1);
+    }
+    draw({ follow: true });
+  }
+
+  // One clock back: the state and the switches as they were after it.
+  function stepBack() {
+    if (!canStepBack()) {
+      return;
+    }
+    pause();
+    note = null;
+    const target = machine.clocks - 1;
+    while (segments[segments.length - 1].from > target) {
+      segments.pop();
+    }
+    const segment = segments[segments.length - 1];
+    if (segment.from === target) {
+      machine.restore(segment.state, target);
+      halted = segment.halted;
+      switches = segment.before;
+      segments.pop();
+    } else {
+      machine.restore(segment.state, segment.from);
+      machine.run(target - segment.from - 1, { in: segment.in });
+      if (machine.clocks < target - 1) {
+        machine.restore(machine.state, target - 1);  // halted early: the state stayed
+      }
+      machine.step(segment.in);
+      halted = machine.halted;
+      switches = segment.in;
+    }
+    settled = switches;
+    draw({ follow: true });
+  }
+
+  // ---- Running at a speed ------------------------------------------------------
+
+  function run() {
+    if (!canRun() || view.speed.value === 'manual' || halted) {
+      return;
+    }
+    running = true;
+    resumed = true;
+    note = null;
+    anchor = { time: performance.now(), clocks: machine.clocks };
+    frame = requestAnimationFrame(onFrame);
+    drawControls();
+  }
+
+  function pause() {
+    if (frame !== 0) {
+      cancelAnimationFrame(frame);
+      frame = 0;
+    }
+    if (running) {
+      running = false;
+      drawControls();
+    }
+  }
+
+  // The clocks due at `rate` per second since the anchor. A tab that was
+  // hidden, or a page that was busy, goes on from now rather than catching up.
+  function dueClocks(rate) {
+    const now = performance.now();
+    let due = Math.floor((now - anchor.time) * rate / 1000) - (machine.clocks - anchor.clocks);
+    if (due > rate) {
+      anchor = { time: now, clocks: machine.clocks };
+      due = 0;
+    }
+    return due;
+  }
+
+  // As many clocks as fit in a frame's budget; the tick stands for them all.
+  function runFastest() {
+    const start = performance.now();
+    const stop = clocks(chunk);
+    const spent = performance.now() - start;
+    chunk = spent < FrameBudget[0] ? Math.min(chunk * 2, MaxChunk)
+      : spent > FrameBudget[1] ? Math.max(chunk >> 1, 1024) : chunk;
+    return { stop, ticks: 1, spacing: 0 };
+  }
+
+  function runAtRate(rate) {
+    const due = dueClocks(rate);
+    if (due <= 0) {
+      return { stop: 'limit', ticks: 0 };
+    }
+    const before = machine.clocks;
+    const stop = clocks(due);
+    return { stop, ticks: machine.clocks - before, spacing: 1 / rate };
+  }
+
+  function onFrame() {
+    frame = 0;
+    if (!running) {
+      return;
+    }
+    const before = machine.clocks;
+    const { stop, ticks, spacing } = view.speed.value === 'max' ? runFastest() : runAtRate(Rates[view.speed.value]);
+    if (program.settings.beep && machine.clocks > before) {
+      beeper.tick(ticks, spacing);
+    }
+    if (stop === 'breakpoint') {
+      note = ['stopped', machine.state.pc, slotLines[machine.state.pc]];
+    }
+    if (stop === 'limit') {
+      frame = requestAnimationFrame(onFrame);
+    } else {
+      running = false;
+    }
+    if (machine.clocks !== before || !running) {
+      draw({ follow: !running });
+    }
+  }
+
+  function changeSpeed() {
+    if (view.speed.value === 'manual') {
+      pause();
+    } else if (running) {
+      anchor = { time: performance.now(), clocks: machine.clocks };
+    }
+    drawControls();
+  }
+
+  // ---- Switches and breakpoints ------------------------------------------------
+
+  function flip(bit) {
+    switches ^= 1 << bit;
+    drawSwitches();
+  }
+
+  function setSwitches(value) {
+    switches = value & 15;
+    settled = machine && machine.clocks > 0 ? settled : switches;
+    drawSwitches();
+  }
+
+  // A breakpoint on a source line that holds a statement; elsewhere refused
+  // with a hint.
+  function toggleBreakpoint(line) {
+    if (!slotLines.includes(line) || line === 0) {
+      note = ['refusedLine', line];
+    } else {
+      note = null;
+      if (!breakpoints.delete(line)) {
+        breakpoints.add(line);
+      }
+    }
+    draw();
+  }
+
+  function toggleSlotBreakpoint(slot) {
+    if (slotLines[slot] > 0) {
+      toggleBreakpoint(slotLines[slot]);
+    } else {
+      note = ['refusedSlot', slot];
+      draw();
+    }
+  }
+
+  // ---- Drawing -----------------------------------------------------------------
+
+  const canRun = () => machine !== null && blocked === null;
+  const canStepBack = () => canRun() && segments.length > 0 && segments[0].from < machine.clocks;
+  const bits = (value) => value.toString(2).padStart(4, '0');
+
+  function buildMachine() {
+    const row = (name, lampCount) => {
+      const element = document.createElement('div');
+      element.className = `register ${name}`;
+      const label = document.createElement('span');
+      label.className = 'name';
+      label.textContent = name;
+      const lamps = document.createElement('span');
+      lamps.className = 'lamps';
+      lamps.setAttribute('role', 'img');
+      for (let index = 0; index < lampCount; ++index) {
+        lamps.append(document.createElement('i'));
+      }
+      const value = document.createElement('span');
+      value.className = 'value';
+      element.append(label, lamps, value);
+      view.machine.append(element);
+      return { lamps, value };
+    };
+    view.registers = Object.fromEntries(Registers.map((name) => [name, row(name, 4)]));
+    view.registers.carry = row('carry', 1);
+    const facts = document.createElement('div');
+    facts.className = 'facts';
+    const fact = (className) => {
+      const element = document.createElement('span');
+      element.className = className;
+      facts.append(element);
+      return element;
+    };
+    fact('').textContent = 'pc';
+    view.pc = fact('pc');
+    view.clocksLabel = fact('label');
+    view.clocks = fact('clocks');
+    view.halted = fact('halted');
+    view.machine.append(facts);
+    view.rows = Array.from({ length: SlotCount }, (_, slot) => view.bits.querySelectorAll(`[data-slot="${slot}"]`));
+  }
+
+  function setText(element, value) {
+    if (element.textContent !== value) {
+      element.textContent = value;
+    }
+  }
+
+  function drawRegister(name, value, width) {
+    const { lamps, value: text } = view.registers[name];
+    const binary = value.toString(2).padStart(width, '0');
+    [...lamps.children].forEach((lamp, index) => lamp.classList.toggle('on', binary[index] === '1'));
+    lamps.setAttribute('aria-label', `${name} ${binary}`);
+    setText(text, width === 4 ? `${binary} ${value.toString(16)}` : binary);
+  }
+
+  function drawSwitches() {
+    view.switches.forEach((button, bit) => {
+      const on = (switches >> bit & 1) === 1;
+      button.setAttribute('aria-pressed', String(on));
+      button.dataset.value = on ? '1' : '0';
+    });
+  }
+
+  function drawControls() {
+    const usable = canRun();
+    view.reset.disabled = !usable;
+    view.step.disabled = !usable;
+    view.back.disabled = !canStepBack();
+    view.speed.disabled = !usable;
+    view.toggle.disabled = !usable || view.speed.value === 'manual' || (halted && !running);
+    setText(view.toggle, i18n.text(running ? 'pause' : 'run'));
+    view.toggle.title = i18n.text(view.speed.value === 'manual' ? 'runManual' : 'runTitle');
+    view.panel.classList.toggle('running', running);
+    view.why.hidden = blocked === null;
+    setText(view.why, blocked === null ? '' : i18n.text(blocked));
+  }
+
+  // The slot at pc lights its row in the lamp grid and its line in the
+  // editor (scrolled into view when `follow`); breakpoints mark theirs.
+  // This runs after every drawn clock, so only what changed is drawn, and the
+  // editor, which reads its layout, goes first, before anything is changed.
+  const marked = { line: -1, breakpoints: '', rows: '' };
+  function drawMarks(state, follow) {
+    const stops = breakpointSlots();
+    const pc = machine && blocked === null ? state.pc : -1;
+    const line = pc >= 0 ? slotLines[pc] : 0;
+    if (follow && line > 0) {
+      editor.keepInView(line);
+    }
+    if (line !== marked.line) {
+      marked.line = line;
+      editor.setDecorations('machine', new Map(line > 0 ? [[line, { className: 'executing', title: '' }]] : []));
+    }
+    const lines = `${[...breakpoints].join(',')}|${i18n.language}`;
+    if (lines !== marked.breakpoints) {
+      marked.breakpoints = lines;
+      const title = i18n.text('breakpoint');
+      editor.setDecorations('breakpoints', new Map([...breakpoints].map((at) => [at, { className: 'breakpoint', title }])));
+    }
+    const rows = `${pc}|${stops.join(',')}`;
+    if (rows !== marked.rows) {
+      marked.rows = rows;
+      view.rows.forEach((cells, slot) => cells.forEach((cell) => {
+        cell.classList.toggle('pc', slot === pc);
+        cell.classList.toggle('breakpoint', stops.includes(slot));
+      }));
+    }
+  }
+
+  function draw({ follow = false } = {}) {
+    const state = machine ? machine.state : { a: 0, b: 0, carry: 0, out: 0, pc: 0 };
+    const count = machine ? machine.clocks : 0;
+    drawMarks(state, follow);
+    Registers.forEach((name) => drawRegister(name, state[name], 4));
+    drawRegister('carry', state.carry, 1);
+    setText(view.pc, String(state.pc));
+    setText(view.clocks, String(count));
+    setText(view.clocksLabel, i18n.text('clocks'));
+    setText(view.halted, halted ? i18n.text('halted') : '');
+    const data = view.machine.dataset;
+    Object.assign(data, { a: state.a, b: state.b, carry: state.carry, out: state.out, pc: state.pc, step: count, halted });
+    drawControls();
+    drawSwitches();
+    const message = note !== null ? i18n.text(...note) : halted ? i18n.text('haltedNote') : '';
+    setText(view.note, message);
+  }
+
+  // ---- Wiring ------------------------------------------------------------------
+
+  // Keys while the focus is in the panel (but not in the speed list, which
+  // takes letters and digits itself).
+  function onKey(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey || event.target === view.speed) {
+      return;
+    }
+    const actions = {
+      0: () => flip(0), 1: () => flip(1), 2: () => flip(2), 3: () => flip(3),
+      s: step, arrowright: step, b: stepBack, arrowleft: stepBack, p: toggleRun, r: resetPressed,
+    };
+    const action = actions[event.key.toLowerCase()];
+    if (action) {
+      event.preventDefault();
+      action();
+    }
+  }
+
+  function toggleRun() {
+    if (running) {
+      pause();
+      draw();
+    } else {
+      run();
+    }
+  }
+
+  function resetPressed() {
+    if (canRun()) {
+      reset();
+      draw();
+    }
+  }
+
+  function wire() {
+    view.reset.addEventListener('click', resetPressed);
+    view.step.addEventListener('click', step);
+    view.back.addEventListener('click', stepBack);
+    view.toggle.addEventListener('click', toggleRun);
+    view.speed.addEventListener('change', changeSpeed);
+    view.switches.forEach((button, bit) => {
+      button.addEventListener('click', () => flip(bit));
+      button.textContent = String(bit);
+    });
+    view.mute.addEventListener('click', () => {
+      beeper.setMuted(!beeper.muted);
+      view.mute.setAttribute('aria-pressed', String(beeper.muted));
+    });
+    view.mute.setAttribute('aria-pressed', String(beeper.muted));
+    view.panel.addEventListener('keydown', onKey);
+    view.bits.addEventListener('click', (event) => {
+      const cell = event.target.closest('[data-slot]');
+      if (cell) {
+        toggleSlotBreakpoint(Number(cell.dataset.slot));
+      }
+    });
+    editor.onGutterClick(toggleBreakpoint);
+    i18n.onChange(() => {
+      view.switches.forEach((button, bit) => {
+        button.setAttribute('aria-label', i18n.text('switchLabel', bit));
+        button.title = i18n.text('switchTitle', bit);
+      });
+      draw();
+    });
+  }
+
+  buildMachine();
+  wire();
+  draw();
+
+  return {
+    take,
+    open,
+    toggleBreakpoint,
+    setSwitches,
+    setSpeed(value) {
+      if ([...view.speed.options].some((option) => option.value === value)) {
+        view.speed.value = value;
+        changeSpeed();
+      }
+    },
+    get switches() { return switches; },
+    get speed() { return view.speed.value; },
+  };
+})();
