@@ -1,8 +1,10 @@
 // Measures rezaro.html in headless Chromium, opened from disk, and prints a
 // table: the time from navigation to the first listing, one re-assembly with
 // its redraw, a keystroke's time to the listing in a typical program and in
-// a file of 20,000 lines, the time to open that file, and the page's size. A
-// benchmark, not a test: it exits with 3 when a target is missed.
+// a file of 20,000 lines, the time to open that file, the front panel's Step
+// with its redraw, its clocks per second at the highest speed and the time a
+// key waits meanwhile, and the page's size. A benchmark, not a test: it exits
+// with 3 when a target is missed.
 //
 //   node bench/web.mjs            (after .ci/web, or the web preset and
 //                                  `npm ci` in web/test)
@@ -112,6 +114,74 @@ async function longFile(browser) {
   return { typical, open: median(opens), long };
 }
 
+// A loop with a statement it never reaches (line 6), where a breakpoint
+// makes the panel step every clock instead of skipping repeated states.
+const unreached = [
+  '        adda 0001   ; a counts',
+  '        jnc  0000   ; until it wraps',
+  '        addb 0001   ; then b counts',
+  '        outb',
+  '        jmp  0000',
+  '        out  1111   ; never reached',
+].join('\n');
+
+// At the highest speed for `seconds`: the clocks per second, and the time
+// from each of `presses` keys going down (the switch 0 key, in the panel) to
+// the end of its handling, median and slowest.
+async function fastest(tab, seconds, presses) {
+  const clocksAt = () => tab.evaluate(() => [Number(document.getElementById('machine').dataset.step), performance.now()]);
+  await tab.click('#run-toggle');
+  const [startClocks, startTime] = await clocksAt();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const [endClocks, endTime] = await clocksAt();
+  await tab.evaluate(() => {
+    window.keyWaits = [];
+    // Registered on the document, so it runs after the panel's own handler.
+    document.addEventListener('keydown', (event) => window.keyWaits.push(performance.now() - event.timeStamp));
+  });
+  await tab.focus('#switch-0');
+  for (let press = 0; press < presses; ++press) {
+    await tab.keyboard.press('0');
+    await new Promise((resolve) => setTimeout(resolve, 37));
+  }
+  const waits = await tab.evaluate(() => window.keyWaits);
+  await tab.click('#run-toggle');
+  return { rate: (endClocks - startClocks) / (endTime - startTime) * 1000, key: median(waits), slowest: Math.max(...waits) };
+}
+
+// The front panel: one Step and its redraw (style and layout forced), the
+// median of `rounds`; then the highest speed on a loop, without a
+// breakpoint (repeated states are skipped) and with one it never reaches
+// (every clock stepped).
+async function frontPanel(browser) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width: 1280, height: 1000 });
+  await tab.evaluateOnNewDocument(() => localStorage.clear());
+  await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
+  const step = await tab.evaluate((count) => {
+    const button = document.getElementById('run-step');
+    const times = [];
+    for (let round = 0; round < count; ++round) {
+      const start = performance.now();
+      button.click();
+      void document.body.offsetHeight;
+      times.push(performance.now() - start);
+    }
+    return times;
+  }, rounds);
+  await tab.evaluate((text) => {
+    const source = document.getElementById('source');
+    source.value = text;
+    source.dispatchEvent(new Event('input'));
+  }, unreached);
+  await tab.select('#run-speed', 'max');
+  const skipping = await fastest(tab, 2, 30);
+  await tab.click('#gutter .rows > div[data-line="6"]');
+  const stepping = await fastest(tab, 2, 30);
+  await tab.close();
+  return { step: median(step.slice(1)), skipping, stepping };
+}
+
 const profile = mkdtempSync(join(tmpdir(), 'rezaro-bench-'));
 const browser = await puppeteer.launch({
   executablePath: process.env.REZARO_CHROMIUM || '/usr/lib/chromium/chromium',
@@ -135,8 +205,16 @@ try {
   rows.push(
     ['keystroke to listing, the first example', `${long.typical.toFixed(2)} ms`, '<= 16 ms', long.typical <= 16],
     [`opening a file of ${LargeLines} lines`, `${long.open.toFixed(0)} ms`, '<= 1000 ms', long.open <= 1000],
-    [`keystroke to listing, ${LargeLines} lines`, `${long.long.toFixed(2)} ms`, '<= 50 ms', long.long <= 50],
-    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 200 KB', statSync(page).size <= 200 * 1024]);
+    [`keystroke to listing, ${LargeLines} lines`, `${long.long.toFixed(2)} ms`, '<= 50 ms', long.long <= 50]);
+  const machine = await frontPanel(browser);
+  const million = (rate) => `${(rate / 1e6).toFixed(1)} million clocks/s`;
+  rows.push(
+    ['front panel: one Step and its redraw', `${machine.step.toFixed(2)} ms`, '<= 2 ms', machine.step <= 2],
+    ['highest speed, every clock stepped (a breakpoint set)', million(machine.stepping.rate), '>= 1 million clocks/s', machine.stepping.rate >= 1e6],
+    ['a key while it runs so: median (slowest)', `${machine.stepping.key.toFixed(1)} ms (${machine.stepping.slowest.toFixed(1)} ms)`, '<= 50 ms', machine.stepping.slowest <= 50],
+    ['highest speed, repeated states skipped (no breakpoint)', million(machine.skipping.rate), '>= 1 million clocks/s', machine.skipping.rate >= 1e6],
+    ['a key while it runs so: median (slowest)', `${machine.skipping.key.toFixed(1)} ms (${machine.skipping.slowest.toFixed(1)} ms)`, '<= 50 ms', machine.skipping.slowest <= 50],
+    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 250 KB', statSync(page).size <= 250 * 1024]);
   console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, medians of ${loads} loads, ` +
     `${rounds - 1} re-assemblies, ${keys} keystrokes and 5 opens`);
   console.log('| measure | value | target | result |\n|---|---|---|---|');
