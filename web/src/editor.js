@@ -130,17 +130,23 @@ const editor = (() => {
       const text = shown.lines[line - 1];
       const { className, title } = decorationOf(line);
       const marks = shown.marks[line - 1];
-      const key = `${line}|${className}|${marks ? marks.join(',') : ''}|${endOfInput ? endOfInput.line : ''}|${text}`;
+      const key = `${line}|${marks ? marks.join(',') : ''}|${endOfInput ? endOfInput.line : ''}|${text}`;
       const gutterRow = gutterRows.children[index];
       const backdropRow = backdropRows.children[index];
       if (backdropRow.drawn !== key) {
         backdropRow.drawn = key;
         gutterRow.textContent = String(line);
         gutterRow.dataset.line = String(line);
-        gutterRow.className = className;
-        gutterRow.title = title;
-        backdropRow.className = className;
         fillBackdropRow(backdropRow, line, text);
+      }
+      // A new decoration alone (the executing line moving on) leaves the
+      // text as it is: only colours change, and nothing is laid out again.
+      if (gutterRow.className !== className) {
+        gutterRow.className = className;
+        backdropRow.className = className;
+      }
+      if (gutterRow.title !== title) {
+        gutterRow.title = title;
       }
     }
   }

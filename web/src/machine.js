@@ -512,39 +512,41 @@ const panel = (() => {
     view.rows = Array.from({ length: SlotCount }, (_, slot) => view.bits.querySelectorAll(`[data-slot="${slot}"]`));
   }
 
-  function setText(element, value) {
-    if (element.textContent !== value) {
-      element.textContent = value;
+  // Setting a property, even to its value, makes the browser look at the
+  // element again: leave equal ones alone (this runs after every clock).
+  function setProperty(element, name, value) {
+    if (element[name] !== value) {
+      element[name] = value;
     }
   }
+  const setText = (element, value) => setProperty(element, 'textContent', value);
 
   function drawRegister(name, value, width) {
     const { lamps, value: text } = view.registers[name];
     const binary = value.toString(2).padStart(width, '0');
     [...lamps.children].forEach((lamp, index) => lamp.classList.toggle('on', binary[index] === '1'));
-    lamps.setAttribute('aria-label', `${name} ${binary}`);
+    setProperty(lamps, 'ariaLabel', `${name} ${binary}`);
     setText(text, width === 4 ? `${binary} ${value.toString(16)}` : binary);
   }
 
   function drawSwitches() {
     view.switches.forEach((button, bit) => {
       const on = (switches >> bit & 1) === 1;
-      button.setAttribute('aria-pressed', String(on));
-      button.dataset.value = on ? '1' : '0';
+      setProperty(button, 'ariaPressed', String(on));
     });
   }
 
   function drawControls() {
     const usable = canRun();
-    view.reset.disabled = !usable;
-    view.step.disabled = !usable;
-    view.back.disabled = !canStepBack();
-    view.speed.disabled = !usable;
-    view.toggle.disabled = !usable || view.speed.value === 'manual' || (halted && !running);
+    setProperty(view.reset, 'disabled', !usable);
+    setProperty(view.step, 'disabled', !usable);
+    setProperty(view.back, 'disabled', !canStepBack());
+    setProperty(view.speed, 'disabled', !usable);
+    setProperty(view.toggle, 'disabled', !usable || view.speed.value === 'manual' || (halted && !running));
     setText(view.toggle, i18n.text(running ? 'pause' : 'run'));
-    view.toggle.title = i18n.text(view.speed.value === 'manual' ? 'runManual' : 'runTitle');
+    setProperty(view.toggle, 'title', i18n.text(view.speed.value === 'manual' ? 'runManual' : 'runTitle'));
     view.panel.classList.toggle('running', running);
-    view.why.hidden = blocked === null;
+    setProperty(view.why, 'hidden', blocked === null);
     setText(view.why, blocked === null ? '' : i18n.text(blocked));
   }
 
