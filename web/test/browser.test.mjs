@@ -826,6 +826,27 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('a run that ends with the usage text: its error line as the status, with the English beside it', async () => {
+    const page = await openPage();
+    await page.click('#lang');
+    // [file name, the English the status gives]
+    const cases = [
+      ['', 'Error: the source file  cannot be opened.'],
+      ['prog', 'Error: the output file name cannot be set automatically.'],
+      ['/', 'Error: the source file / cannot be opened.'],
+    ];
+    for (const [name, english] of cases) {
+      await page.$eval('#filename', (element, value) => {
+        element.value = value;
+        element.dispatchEvent(new Event('input'));
+      }, name);
+      const printed = decode(api.assemble(sjis('NOP\n'), name).console).split('\r\n').find((line) => line.includes('エラー：'));
+      assert.deepEqual(await page.$$eval('#status .summary > span', (spans) => spans.map((span) => span.textContent)),
+        [english, printed], JSON.stringify(name));
+    }
+    await page.close();
+  });
+
   // ---- The front panel -------------------------------------------------------
 
   describe('the front panel', () => {
