@@ -108,8 +108,12 @@ const panel = (() => {
       // Not kept, then.
     }
 
-    // Browsers let a page make sound only after a gesture.
+    // Browsers let a page make sound only after a gesture: the first one
+    // while an image that beeps is loaded (and not muted) makes it.
     function wake() {
+      if (muted || program === null || !program.settings.beep) {
+        return;
+      }
       const Context = window.AudioContext || window.webkitAudioContext;
       if (context === null && Context) {
         context = new Context();
