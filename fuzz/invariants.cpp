@@ -11,7 +11,7 @@
 #include "diagnostics/messages.h"
 #include "driver/assembly_pass.h"
 #include "driver/completion.h"
-#include "embed/assemble.h"
+#include "embed/rezaro.h"
 #include "platform/memory_host.h"
 #include "platform/system_host.h"
 #include "source/directive_line.h"
@@ -412,7 +412,7 @@ std::string checkFileRun(const PassRecord& pass) {
   SystemHost system;
   testing::CapturedConsole output;
   AssemblyState state{Diagnostics{output.console, {}}, {}, {}};
-  const int result = assembleSource(path.c_str(), system, state);
+  const PassResult result = assembleSource(path.c_str(), system, state);
   std::string console = output.take();
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
@@ -422,7 +422,7 @@ std::string checkFileRun(const PassRecord& pass) {
   }
   console.replace(0, header.size(), std::string(ListingHeader) + SourceName);
   const DirectiveSettings& settings = state.program.settings;
-  if (result != pass.result || console != pass.console ||
+  if ((result == PassResult::Ran) != pass.ranToEnd || console != pass.console ||
       bitLines(state.program.codes) != pass.image ||
       state.diagnostics.counts.errorCount != pass.errorCount ||
       state.diagnostics.counts.warningCount != pass.warningCount ||
@@ -433,29 +433,37 @@ std::string checkFileRun(const PassRecord& pass) {
   return {};
 }
 
-// The per-slot records of a run: flags that agree with the counts, codes that
-// agree with the image, and source lines that rise until the source ends.
-std::string checkSlotRecords(const PassRecord& pass, const ListingRecord& listing) {
+// The per-slot records of a run: diagnostics that agree with the counts, codes
+// that agree with the image, and source lines that rise until the source ends.
+std::string checkSlotRecords(const PassRecord& pass, const embed::Assembly& assembly) {
   std::array<int, ListedSlots> codes{};
   if (std::string violation = decodeImage(pass.image, codes); !violation.empty()) {
     return violation;
   }
-  int errors = listing.extraStatementLine != 0 ? 1 : 0;
+  const std::uint64_t extraLine = assembly.extraStatement ? assembly.extraStatement->line : 0;
+  int errors = assembly.extraStatement ? 1 : 0;
   int warnings = 0;
-  int lastLine = 0;
-  for (std::size_t slot = 0; slot < listing.slots.size(); ++slot) {
-    const SlotRecord& record = listing.slots[slot];
-    errors += record.error ? 1 : 0;
-    warnings += record.warning ? 1 : 0;
-    if (record.code != codes[slot] || (record.error && record.code != 0)) {
+  std::uint64_t lastLine = 0;
+  bool sourceEnded = false;
+  for (std::size_t slot = 0; slot < assembly.slots.size(); ++slot) {
+    const embed::Slot& record = assembly.slots[slot];
+    bool error = false;
+    for (const embed::Diagnostic diagnostic : record.diagnostics) {
+      const bool warning = embed::isWarning(diagnostic);
+      warnings += warning ? 1 : 0;
+      error = error || !warning;
+    }
+    errors += error ? 1 : 0;
+    if (record.code != codes[slot] || (error && record.code != 0)) {
       return "slot record " + std::to_string(slot) + " holds another code than the image";
     }
-    if (record.line != 0 && (lastLine < 0 || record.line <= lastLine)) {
+    if (record.line != 0 && (sourceEnded || record.line <= lastLine)) {
       return "slot record " + std::to_string(slot) + " has a line out of order";
     }
-    lastLine = record.line == 0 ? -1 : record.line;
+    sourceEnded = record.line == 0;
+    lastLine = record.line;
   }
-  if (listing.extraStatementLine != 0 && (lastLine < 0 || listing.extraStatementLine <= lastLine)) {
+  if (assembly.extraStatement && (sourceEnded || extraLine <= lastLine)) {
     return "the seventeenth statement's line is not behind the sixteenth";
   }
   if (errors != pass.errorCount || warnings != pass.warningCount) {
@@ -466,18 +474,25 @@ std::string checkSlotRecords(const PassRecord& pass, const ListingRecord& listin
 
 // The embedding API runs the very same assembler, listing and image included.
 std::string checkEmbedded(const PassRecord& pass, const CompletionRecord& completion) {
-  const Assembly assembly = assemble(pass.source, SourceName, std::string_view(ImageName));
+  const embed::Assembly assembly =
+      embed::assemble(pass.source, SourceName, std::string_view(ImageName));
   if (!assembly.console.ends_with(pass.console + completion.console)) {
     return "the embedding API prints another listing";
   }
-  if (assembly.status != pass.errorCount) {
+  if (assembly.status != pass.errorCount || assembly.failure != embed::Failure::None) {
     return "the embedding API gives another status";
   }
   if (assembly.image.has_value() != completion.fileExists ||
       (assembly.image && *assembly.image != completion.fileBytes)) {
     return "the embedding API gives another image";
   }
-  return checkSlotRecords(pass, assembly.listing);
+  constexpr embed::Clock Clocks[] = {embed::Clock::Manual, embed::Clock::TenHertz,
+                                     embed::Clock::OneHertz};
+  if (assembly.settings.clock != Clocks[pass.clockSelection] ||
+      assembly.settings.beep != (pass.beepEnabled != 0)) {
+    return "the embedding API gives other settings";
+  }
+  return checkSlotRecords(pass, assembly);
 }
 
 }  // namespace
@@ -516,7 +531,7 @@ void recordRun(std::string_view source, PassRecord& pass, CompletionRecord& comp
   Run run;
   pass.source = source;
   run.host.files[SourceName] = pass.source;
-  pass.result = assembleSource(SourceName, run.host, run.state);
+  pass.ranToEnd = assembleSource(SourceName, run.host, run.state) == PassResult::Ran;
   pass.console = run.takeConsole();
   pass.image = bitLines(run.state.program.codes);
   pass.errorCount = run.state.diagnostics.counts.errorCount;
@@ -524,8 +539,8 @@ void recordRun(std::string_view source, PassRecord& pass, CompletionRecord& comp
   pass.clockSelection = static_cast<int>(run.state.program.settings.clockSelection);
   pass.beepEnabled = run.state.program.settings.beepEnabled ? 1 : 0;
 
-  completion.result =
-      completeAssembly(ImageName, run.host, run.state.diagnostics, run.state.program);
+  completion.summarised = completeAssembly(ImageName, run.host, run.state.diagnostics,
+                                           run.state.program) == RunFailure::None;
   completion.console = run.takeConsole();
   const auto image = run.host.files.find(ImageName);
   completion.fileExists = image != run.host.files.end();
@@ -533,7 +548,7 @@ void recordRun(std::string_view source, PassRecord& pass, CompletionRecord& comp
 }
 
 std::string checkPass(const PassRecord& pass) {
-  if (pass.result != 0) {
+  if (!pass.ranToEnd) {
     return "the pass over bytes in memory failed";
   }
   if (std::string violation = checkCounts(pass); !violation.empty()) {
@@ -568,7 +583,7 @@ std::string checkPass(const PassRecord& pass) {
 }
 
 std::string checkCompletion(const PassRecord& pass, const CompletionRecord& completion) {
-  if (completion.result != 0) {
+  if (!completion.summarised) {
     return "completion into the scratch folder failed";
   }
   if (completion.console != expectedSummary(pass)) {

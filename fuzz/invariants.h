@@ -11,7 +11,7 @@ namespace rezaro::fuzz {
 // What the assembly pass left behind for one source, captured in memory.
 struct PassRecord {
   std::string source;
-  int result = 0;
+  bool ranToEnd = true;
   std::string console;  // the bytes printed, line feeds as CR LF
   std::string image;    // the bit lines of the pass's codes, single line feeds
   int errorCount = 0;
@@ -22,8 +22,8 @@ struct PassRecord {
 
 // What the completion step left behind after that pass.
 struct CompletionRecord {
-  int result = 0;
-  std::string console;  // only the bytes the completion printed
+  bool summarised = true;  // false: the image could not be written
+  std::string console;     // only the bytes the completion printed
   bool fileExists = false;
   std::string fileBytes;
 };

@@ -6,17 +6,17 @@
 #   REZARO_FUZZ_SECONDS   seconds per target (default 60)
 #   REZARO_FUZZ_TARGETS   targets to run (default "fuzz_assembly fuzz_directive
 #                         fuzz_image_reader fuzz_disassembly")
-#   REZARO_FUZZ_BUILD     build folder (default build/fuzz)
 #
-# Findings land in $REZARO_FUZZ_BUILD/artifacts/<target>/ (not committed);
-# copy each into fuzz/regressions/ once it is understood.
+# The build is the fuzz preset's, in build/fuzz. Findings land in
+# build/fuzz/artifacts/<target>/ (not committed); copy each into
+# fuzz/regressions/ once it is understood.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${REZARO_FUZZ_SECONDS:-60}
 targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_directive fuzz_image_reader fuzz_disassembly"}
-build=${REZARO_FUZZ_BUILD:-build/fuzz}
+build=build/fuzz  # the fuzz preset's binaryDir
 
 fuzzer_runtime() {
   echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
@@ -33,10 +33,8 @@ if ! command -v clang++ >/dev/null || ! fuzzer_runtime; then
   fi
 fi
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DREZARO_BUILD_FUZZERS=ON -DREZARO_WARNINGS_AS_ERRORS=ON >/dev/null
-# shellcheck disable=SC2086
-cmake --build "$build" -j "$(nproc)" --target rezaro_fuzz_replay $targets
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 "$build/fuzz/rezaro_fuzz_replay" fuzz/corpus fuzz/regressions examples
 

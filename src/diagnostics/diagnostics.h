@@ -14,9 +14,13 @@ struct DiagnosticCounts {
 };
 
 // Reports problems in statements where the listing stands, and counts them.
+// The last message of each kind is kept, so that the pass can tell an
+// embedding program which problem a slot drew.
 struct Diagnostics {
   Console& console;
   DiagnosticCounts counts;
+  const ConsoleText* lastError = nullptr;
+  const ConsoleText* lastWarning = nullptr;
 };
 
 // Prints "エラー：<message>  " and leaves the line open.

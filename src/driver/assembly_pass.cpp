@@ -10,51 +10,65 @@ namespace rezaro {
 
 namespace {
 
+// What the slot's messages were, judged by the counts before it.
+const ConsoleText* reportedSince(std::int32_t before, std::int32_t now, const ConsoleText* last) {
+  return now != before ? last : nullptr;
+}
+
 void assembleSlot(int slot, SourceStream& source, StatementText& text, AssemblyState& state) {
   Diagnostics& diagnostics = state.diagnostics;
   const DiagnosticCounts before = diagnostics.counts;
   diagnostics.console.printFormatted(messages::slotPrefix, slot);
   readStatement(text, source, diagnostics);
-  const int code = encodeStatement(text.view(), diagnostics);
-  state.program.codes[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(code);
-  const bool error = diagnostics.counts.errorCount != before.errorCount;
-  if (!error) {
+  const auto code = static_cast<std::uint8_t>(encodeStatement(text.view(), diagnostics));
+  const auto index = static_cast<std::size_t>(slot);
+  state.program.codes[index] = code;
+  SlotRecord& record = state.listing.slots[index];
+  record = {
+      code, text,
+      reportedSince(before.warningCount, diagnostics.counts.warningCount, diagnostics.lastWarning),
+      reportedSince(before.errorCount, diagnostics.counts.errorCount, diagnostics.lastError)};
+  if (record.error == nullptr) {
     diagnostics.console.printFormatted(messages::codeEntry, code, text.characters);
   }
-  state.listing.slots[static_cast<std::size_t>(slot)] = {
-      code, error, diagnostics.counts.warningCount != before.warningCount, text.line};
 }
 
-}  // namespace
-
-int assembleSource(const char* src, Host& host, AssemblyState& state) {
+// A seventeenth statement is an error; so is whatever the reader rejects there.
+void checkForExtraStatement(SourceStream& source, StatementText& text, AssemblyState& state) {
   Diagnostics& diagnostics = state.diagnostics;
-  SourceStream source(host);
-  if (!source.open(src)) {
-    diagnostics.console.printWithText(messages::sourceNotOpened, src);
-    return 1;
-  }
-  readDirective(source, state.program.settings);
-  source.rewind();
-  diagnostics.console.printWithText(messages::listingHeader, src);
-  StatementText text;
-  for (int slot = 0; slot < SlotCount; ++slot) {
-    assembleSlot(slot, source, text, state);
-  }
   const auto errorsBefore = diagnostics.counts.errorCount;
   readStatement(text, source, diagnostics);
   if (text.view() != "NOP") {
     reportError(diagnostics, messages::extraStatement);
   }
   if (diagnostics.counts.errorCount != errorsBefore) {
-    state.listing.extraStatementLine = text.line;
+    state.listing.extraStatement = ExtraStatementRecord{text.line, diagnostics.lastError};
   }
+}
+
+}  // namespace
+
+PassResult assembleSource(const char* src, Host& host, AssemblyState& state) {
+  Console& console = state.diagnostics.console;
+  SourceStream source(host);
+  if (!source.open(src)) {
+    console.printWithText(messages::sourceNotOpened, src);
+    return PassResult::SourceNotOpened;
+  }
+  readDirective(source, state.program.settings);
+  source.rewind();
+  console.printWithText(messages::listingHeader, src);
+  StatementText text;
+  for (int slot = 0; slot < SlotCount; ++slot) {
+    assembleSlot(slot, source, text, state);
+  }
+  checkForExtraStatement(source, text, state);
   // A read error would make this the image of a truncated program.
   if (source.readFailed()) {
-    diagnostics.console.printWithText(messages::sourceNotRead, src);
-    return 1;
+    console.printWithText(messages::sourceNotRead, src);
+    return PassResult::SourceNotRead;
   }
-  return 0;
+  return PassResult::Ran;
 }
 
 }  // namespace rezaro

@@ -1,6 +1,8 @@
 #include "driver/command_line.h"
 
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "diagnostics/console.h"
 #include "diagnostics/messages.h"
@@ -20,8 +22,11 @@ bool isHelpSwitch(const char* argument) {
   return std::strcmp(argument, "/?") == 0 || std::strcmp(argument, "-?") == 0;
 }
 
-bool endsInSourceExtension(const char* name, std::size_t length) {
-  const char* extension = name + length - ExtensionLength;
+bool endsInSourceExtension(std::string_view name) {
+  if (name.size() < ExtensionLength) {
+    return false;
+  }
+  const std::string_view extension = name.substr(name.size() - ExtensionLength);
   for (std::size_t i = 0; i < ExtensionLength; ++i) {
     if (toUpperAscii(extension[i]) != ".ASM"[i]) {
       return false;
@@ -36,63 +41,98 @@ void printBanner(Console& console) {
   console.print(messages::lineFeed);
 }
 
-int printUsage(Console& console) {
+void printUsage(Console& console) {
   for (const ConsoleText* line :
        {&messages::usageFormat, &messages::lineFeed, &messages::usageSource,
         &messages::usageDestination, &messages::lineFeed, &messages::usageExactNames,
         &messages::usageDestinationRequired}) {
     console.print(*line);
   }
-  return UsageExitStatus;
 }
 
-}  // namespace
-
-int deriveOutputName(char* name, Console& console) {
-  const std::size_t length = std::strlen(name);
-  if (length < ExtensionLength || !endsInSourceExtension(name, length)) {
-    console.print(messages::outputNameNotDerived);
-    return 1;
+RunFailure failureOf(PassResult result) {
+  switch (result) {
+    case PassResult::Ran:
+      return RunFailure::None;
+    case PassResult::SourceNotOpened:
+      return RunFailure::SourceNotOpened;
+    case PassResult::SourceNotRead:
+      break;
   }
-  std::memcpy(name + length - ExtensionLength, ".zir", ExtensionLength);
-  return 0;
+  return RunFailure::SourceNotRead;
 }
 
-namespace {
+// The image name: given, or derived from the source name into a copy of it.
+std::optional<std::string> settleImageName(int argumentCount, const char* const* arguments,
+                                           Console& console) {
+  if (argumentCount == 3) {
+    return arguments[2];
+  }
+  std::string name = arguments[1];
+  if (!deriveOutputName(name, console)) {
+    return std::nullopt;
+  }
+  return name;
+}
 
-// The run after the banner, printing into `console`.
-int runCommandLine(int argumentCount, char** arguments, Host& host, Console& console,
-                   ListingRecord* listing) {
+// The run after the banner, printing into `console`; every failure but the
+// usage text's own makes it print the usage text.
+RunFailure runCommandLine(int argumentCount, const char* const* arguments, Host& host,
+                          Console& console, RunOutcome& outcome) {
   if (argumentCount < 2 || argumentCount > 3 || isHelpSwitch(arguments[1])) {
-    return printUsage(console);
+    return RunFailure::Usage;
   }
-  char* src = arguments[1];
   AssemblyState state{Diagnostics{console, {}}, {}, {}};
-  const int passResult = assembleSource(src, host, state);
-  if (listing != nullptr) {
-    *listing = state.listing;
+  const PassResult passResult = assembleSource(arguments[1], host, state);
+  outcome.settings = state.program.settings;
+  outcome.listing = state.listing;
+  outcome.status = state.diagnostics.counts.errorCount;
+  if (passResult != PassResult::Ran) {
+    return failureOf(passResult);
   }
-  if (passResult != 0) {
-    return printUsage(console);
+  const std::optional<std::string> imageName = settleImageName(argumentCount, arguments, console);
+  if (!imageName) {
+    return RunFailure::NameNotDerivable;
   }
-  const bool destGiven = argumentCount == 3;
-  if (!destGiven && deriveOutputName(src, console) != 0) {
-    return printUsage(console);
+  const RunFailure failure =
+      completeAssembly(imageName->c_str(), host, state.diagnostics, state.program);
+  if (failure == RunFailure::None && state.diagnostics.counts.errorCount == 0) {
+    outcome.imageName = *imageName;
   }
-  // Derived in place: the source name's own text now names the image.
-  const char* outputName = destGiven ? arguments[2] : src;
-  if (completeAssembly(outputName, host, state.diagnostics, state.program) != 0) {
-    return printUsage(console);
-  }
-  return state.diagnostics.counts.errorCount;
+  return failure;
 }
 
 }  // namespace
 
-int runAssembler(int argumentCount, char** arguments, Host& host, ListingRecord* listing) {
+bool deriveOutputName(std::string& name, Console& console) {
+  if (!endsInSourceExtension(name)) {
+    console.print(messages::outputNameNotDerived);
+    return false;
+  }
+  name.replace(name.size() - ExtensionLength, ExtensionLength, ".zir");
+  return true;
+}
+
+RunOutcome runAssembler(int argumentCount, const char* const* arguments, Host& host) {
   Console console(host.console());
   printBanner(console);
-  return runCommandLine(argumentCount, arguments, host, console, listing);
+  RunOutcome outcome;
+  outcome.failure = runCommandLine(argumentCount, arguments, host, console, outcome);
+  if (outcome.failure != RunFailure::None) {
+    printUsage(console);
+    outcome.status = UsageExitStatus;
+  }
+  return outcome;
+}
+
+RunOutcome runWords(const std::vector<std::string>& words, Host& host) {
+  std::vector<const char*> arguments;
+  arguments.reserve(words.size() + 1);
+  for (const std::string& word : words) {
+    arguments.push_back(word.c_str());
+  }
+  arguments.push_back(nullptr);
+  return runAssembler(static_cast<int>(words.size()), arguments.data(), host);
 }
 
 }  // namespace rezaro

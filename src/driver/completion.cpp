@@ -10,37 +10,39 @@ namespace rezaro {
 
 namespace {
 
-// Writes the image file; returns 0, or 1 after printing why it was not written.
-int writeImageFile(const char* outputName, const ProgramImage& program, Host& host,
-                   Console& console) {
+// Writes the image file; returns None, or after printing why, the reason it
+// was not written.
+RunFailure writeImageFile(const char* outputName, const ProgramImage& program, Host& host,
+                          Console& console) {
   switch (host.writeImage(outputName, formatImage(program).view())) {
     case ImageWriteOutcome::Written:
-      return 0;
+      return RunFailure::None;
     case ImageWriteOutcome::NamesSource:
       console.printWithText(messages::outputIsSource, outputName);
-      return 1;
+      return RunFailure::ImageNamesSource;
     case ImageWriteOutcome::NotCreated:
       console.printWithText(messages::outputNotCreated, outputName);
-      return 1;
+      return RunFailure::ImageNotCreated;
     case ImageWriteOutcome::NotWritten:
-      console.printWithText(messages::outputNotWritten, outputName);
-      return 1;
+      break;
   }
-  return 1;
+  console.printWithText(messages::outputNotWritten, outputName);
+  return RunFailure::ImageNotWritten;
 }
 
 }  // namespace
 
-int completeAssembly(const char* outputName, Host& host, Diagnostics& diagnostics,
-                     const ProgramImage& program) {
+RunFailure completeAssembly(const char* outputName, Host& host, Diagnostics& diagnostics,
+                            const ProgramImage& program) {
   Console& console = diagnostics.console;
   const DiagnosticCounts& counts = diagnostics.counts;
   console.print(messages::lineFeed);
   if (counts.errorCount != 0) {
     console.printFormatted(messages::errorTotal, counts.errorCount);
   } else {
-    if (writeImageFile(outputName, program, host, console) != 0) {
-      return 1;
+    if (const RunFailure failure = writeImageFile(outputName, program, host, console);
+        failure != RunFailure::None) {
+      return failure;
     }
     console.print(messages::assemblySucceeded);
   }
@@ -48,7 +50,7 @@ int completeAssembly(const char* outputName, Host& host, Diagnostics& diagnostic
     console.printFormatted(messages::warningTotal, counts.warningCount);
   }
   console.print(messages::lineFeed);
-  return 0;
+  return RunFailure::None;
 }
 
 }  // namespace rezaro

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "driver/run_outcome.h"
+
 namespace rezaro {
 
 class Host;
@@ -7,8 +9,9 @@ struct Diagnostics;
 struct ProgramImage;
 
 // Prints the closing summary and, when no error was reported, writes the image
-// file of `program`. Returns 1 when the image file could not be written, else 0.
-[[nodiscard]] int completeAssembly(const char* outputName, Host& host, Diagnostics& diagnostics,
-                                   const ProgramImage& program);
+// file of `program`. Returns None, or after printing why, the reason the image
+// file was not written.
+[[nodiscard]] RunFailure completeAssembly(const char* outputName, Host& host,
+                                          Diagnostics& diagnostics, const ProgramImage& program);
 
 }  // namespace rezaro

@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
   rezaro::prepareProcess();
   rezaro::SystemHost host;
-  return rezaro::runAssembler(argc, argv, host);
+  return rezaro::runAssembler(argc, argv, host).status;
 }

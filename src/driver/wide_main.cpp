@@ -7,5 +7,5 @@ int wmain(int argc, wchar_t** argv) {
   rezaro::prepareProcess();
   rezaro::SystemHost host;
   rezaro::Utf8CommandLine commandLine(argc, argv);
-  return rezaro::runAssembler(argc, commandLine.arguments(), host);
+  return rezaro::runAssembler(argc, commandLine.arguments(), host).status;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-
 namespace rezaro {
 
 // What the platform found out about standard output. The locale and the

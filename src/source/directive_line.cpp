@@ -38,7 +38,7 @@ const char* settingBehind(const DirectiveText& text, const char* keyword) {
 }  // namespace
 
 void readDirective(SourceStream& source, DirectiveSettings& settings) {
-  if (skipUntil(source, ';') != 0 || skipUntil(source, '@') != 0) {
+  if (!skipUntil(source, ';') || !skipUntil(source, '@')) {
     return;
   }
   DirectiveText text;

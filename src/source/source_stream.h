@@ -21,7 +21,7 @@ class SourceStream {
   // Big enough that the reads cost little beside the scan; at 64 KiB a large
   // source's run measured 128 KiB more peak memory than a small one's here,
   // at 48 KiB none.
-  static constexpr std::size_t BufferSize = 48 * 1024;
+  static constexpr std::size_t BufferSize = std::size_t{48} * 1024;
 
   // cppcheck-suppress uninitMemberVar ; the buffer is left uncleared on purpose
   explicit SourceStream(Host& host) : host_(host) {}
@@ -78,7 +78,7 @@ class SourceStream {
         byte = skipBytesUpToSpace(byte);
       }
       while (byte != limit_ && skipped.holds(*byte)) {
-        lineFeeds_ += *byte == '\n' ? 1 : 0;
+        lineFeeds_ += *byte == '\n' ? 1U : 0U;
         ++byte;
       }
       next_ = byte;
@@ -95,8 +95,9 @@ class SourceStream {
 
   [[nodiscard]] bool atEnd() const { return atEnd_; }
   [[nodiscard]] bool readFailed() const { return failed_; }
-  // The 1-based number of the line that the next byte stands on.
-  [[nodiscard]] int lineNumber() const { return lineFeeds_ + 1; }
+  // The 1-based number of the line that the next byte stands on. 64 bits: a
+  // source may hold more line feeds than a 32-bit count can take.
+  [[nodiscard]] std::uint64_t lineNumber() const { return lineFeeds_ + 1; }
   void rewind();
 
  private:
@@ -121,7 +122,7 @@ class SourceStream {
       // popcount instruction, which the baseline x86-64 lacks.
       const std::uint64_t other = group ^ (ones * '\n');
       const std::uint64_t lineFeeds = ~(((other & lowBits) + lowBits) | other | lowBits) >> 7;
-      lineFeeds_ += static_cast<int>((lineFeeds * ones) >> 56);
+      lineFeeds_ += (lineFeeds * ones) >> 56;
       byte += 8;
     }
     return byte;
@@ -139,7 +140,7 @@ class SourceStream {
   std::size_t firstChunkSize_ = 0;
   bool exhausted_ = false;    // nothing more can come before a rewind
   bool endBuffered_ = false;  // the whole input, up to its end, is in the buffer
-  int lineFeeds_ = 0;
+  std::uint64_t lineFeeds_ = 0;
   bool atEnd_ = false;
   bool failed_ = false;
   // Left uncleared: only bytes that a read put here are delivered, and a

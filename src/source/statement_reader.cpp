@@ -31,26 +31,90 @@ constexpr SourceStream::ByteSet SeparatorsAndLineFeeds = droppedBytes(true);
 
 void storeNop(StatementText& text) { std::memcpy(text.characters, "NOP", 4); }
 
-// Ends the statement with the characters stored, or "NOP" when there are none.
-void storeNopIfEmpty(StatementText& text, std::size_t count) {
-  if (count == 0) {
-    storeNop(text);
+// One call of readStatement: the characters stored so far, and the steps that
+// each byte of the line takes the statement through.
+class StatementReading {
+ public:
+  StatementReading(StatementText& text, SourceStream& source, Diagnostics& diagnostics)
+      : text_(text), source_(source), diagnostics_(diagnostics) {
+    text_.line = 0;
   }
-}
 
-void reject(StatementText& text, SourceStream& source, Diagnostics& diagnostics,
-            const ConsoleText& message) {
-  reportError(diagnostics, message);
-  skipUntil(source, '\n');
-  storeNop(text);
-}
+  // Reads bytes until the statement ends. The end of the input ends it with
+  // what was stored, or with "NOP" when nothing was.
+  void readToEnd() {
+    while (!source_.atEnd()) {
+      if (takeNextByte()) {
+        return;
+      }
+    }
+    if (count_ == 0) {
+      storeNop(text_);
+    }
+  }
+
+ private:
+  // True when the statement has ended.
+  bool takeNextByte() {
+    // Runs of blanks and blank lines are passed in one scan, not byte by byte.
+    source_.skipWhile(count_ == 0 ? SeparatorsAndLineFeeds : Separators);
+    const int read = source_.readByte();
+    if (read == SourceStream::EndOfInput) {
+      return false;  // the loop's end-of-input test ends the statement
+    }
+    const int byte = toUpperAscii(read);
+    noteLine(byte);
+    if (isShiftJisLeadByte(byte)) {
+      return reject(messages::doubleByteCharacter);
+    }
+    if (byte == ';') {
+      skipUntil(source_, '\n');
+      return count_ > 0;
+    }
+    if (byte == '\n') {
+      return count_ > 0;
+    }
+    return isAlphaNumeric(byte) && store(static_cast<char>(byte));
+  }
+
+  // The statement's line is the one of its first letter, digit or lead byte.
+  void noteLine(int byte) {
+    if (count_ == 0 && (isAlphaNumeric(byte) || isShiftJisLeadByte(byte))) {
+      text_.line = source_.lineNumber();
+    }
+  }
+
+  // Appends a letter or digit; the tenth is reported at once, before the rest
+  // of the line is read. True when that ended the statement.
+  bool store(char character) {
+    if (count_ == LongestStatement) {
+      return reject(messages::invalidInstruction);
+    }
+    text_.characters[count_++] = character;
+    text_.characters[count_] = '\0';
+    return false;
+  }
+
+  // Reports the line's problem and gives up its statement for "NOP".
+  bool reject(const ConsoleText& message) {
+    reportError(diagnostics_, message);
+    skipUntil(source_, '\n');
+    storeNop(text_);
+    return true;
+  }
+
+  StatementText& text_;
+  SourceStream& source_;
+  Diagnostics& diagnostics_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
-int skipUntil(SourceStream& source, int wanted) {
+bool skipUntil(SourceStream& source, int wanted) {
   if (wanted == '\n') {
     source.skipLine();
-    return 1;
+    return false;
   }
   // Everything else is passed in one scan; the byte that stops it is read as usual.
   std::array<bool, 256> flags;
@@ -62,50 +126,17 @@ int skipUntil(SourceStream& source, int wanted) {
     source.skipWhile(others);
     const int byte = source.readByte();
     if (byte == '\n') {
-      return 1;
+      return false;
     }
     if (byte == wanted) {
-      return 0;
+      return true;
     }
   }
-  return 1;
+  return false;
 }
 
 void readStatement(StatementText& text, SourceStream& source, Diagnostics& diagnostics) {
-  std::size_t count = 0;
-  text.line = 0;
-  while (!source.atEnd()) {
-    // Runs of blanks and blank lines are passed in one scan, not byte by byte.
-    source.skipWhile(count == 0 ? SeparatorsAndLineFeeds : Separators);
-    const int read = source.readByte();
-    if (read != SourceStream::EndOfInput) {
-      const int byte = toUpperAscii(read);
-      if (count == 0 && (isAlphaNumeric(byte) || isShiftJisLeadByte(byte))) {
-        text.line = source.lineNumber();
-      }
-      if (isShiftJisLeadByte(byte)) {
-        reject(text, source, diagnostics, messages::doubleByteCharacter);
-        return;
-      }
-      if (byte == ';') {
-        skipUntil(source, '\n');
-      }
-      if ((byte == ';' || byte == '\n') && count > 0) {
-        storeNopIfEmpty(text, count);
-        return;
-      }
-      if (isAlphaNumeric(byte)) {
-        // The tenth letter or digit is reported at once, before the rest of the line.
-        if (count == LongestStatement) {
-          reject(text, source, diagnostics, messages::invalidInstruction);
-          return;
-        }
-        text.characters[count++] = static_cast<char>(byte);
-        text.characters[count] = '\0';
-      }
-    }
-  }
-  storeNopIfEmpty(text, count);
+  StatementReading(text, source, diagnostics).readToEnd();
 }
 
 }  // namespace rezaro

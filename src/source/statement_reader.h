@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace rezaro {
@@ -13,14 +14,14 @@ struct Diagnostics;
 struct StatementText {
   static constexpr std::size_t Capacity = 10;  // nine characters and the zero
   char characters[Capacity] = {};
-  int line = 0;  // the source line it was read from; 0 behind the end of the source
+  std::uint64_t line = 0;  // the source line it was read from; 0 behind the end of the source
 
   [[nodiscard]] std::string_view view() const { return characters; }
 };
 
 // Consumes bytes through `wanted`, a line feed or the end of the input.
-// Returns 0 when `wanted` came before any line feed, else 1.
-int skipUntil(SourceStream& source, int wanted);
+// True when `wanted` came before any line feed; never for the line feed itself.
+bool skipUntil(SourceStream& source, int wanted);
 
 // Reads the next statement, consuming whole lines, and reports a double-byte
 // character or a tenth letter or digit.

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "e2e/program_run.h"
-#include "embed/assemble.h"
+#include "embed/rezaro.h"
+#include "support/expected_texts.h"
 #include "support/temp_folder.h"
 
 namespace rezaro {
@@ -48,7 +49,7 @@ void expectSameAsProgram(const EmbedCase& c) {
   }
   const testing::ProgramRun run = testing::runProgram(arguments, folder.path());
 
-  const Assembly assembly = assemble(c.bytes, c.source, c.image);
+  const embed::Assembly assembly = embed::assemble(c.bytes, c.source, c.image);
   EXPECT_EQ(assembly.console, run.output);
   EXPECT_EQ(assembly.status, run.status);
   std::map<std::string, std::string> expectedFiles;
@@ -73,14 +74,6 @@ TEST(EmbedVsProgram, SameBytesOnTheExamples) {
   EXPECT_GE(count, 2);
 }
 
-std::string repeatedLines(const std::string& line, int count) {
-  std::string lines;
-  for (int i = 0; i < count; ++i) {
-    lines += line;
-  }
-  return lines;
-}
-
 const std::string SomeStatements = "MOVA0001\nOUTB\nADDB0001\nJMP0001\n";
 
 TEST(EmbedVsProgram, SameBytesOnTrickySources) {
@@ -88,9 +81,10 @@ TEST(EmbedVsProgram, SameBytesOnTrickySources) {
       {"errors", "prog.asm", "XYZ\nJMP\nMOVA0021\nNOP0000\n\x82\xA0\nABCDEFGHIJ\n", std::nullopt,
        "prog.zir"},
       {"warnings", "prog.asm", "JNCB\nMOVAB0011\nJMPB0101\nINA\n", std::nullopt, "prog.zir"},
-      {"seventeenth statement", "prog.asm", repeatedLines("INA\n", 17), std::nullopt, "prog.zir"},
+      {"seventeenth statement", "prog.asm", testing::repeated("INA\n", 17), std::nullopt,
+       "prog.zir"},
       {"seventeenth statement rejected", "prog.asm",
-       repeatedLines("INB ; x\n", 16) + "\n\nABCDEFGHIJK\n", std::nullopt, "prog.zir"},
+       testing::repeated("INB ; x\n", 16) + "\n\nABCDEFGHIJK\n", std::nullopt, "prog.zir"},
       {"directive", "prog.asm", "; @clock=10 beep=0\n" + SomeStatements, std::nullopt, "prog.zir"},
       {"directive behind a statement", "prog.asm", "INA ; @CLOCK=1\nOUTB\n", std::nullopt,
        "prog.zir"},

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "e2e/expected_texts.h"
 #include "e2e/program_run.h"
 #include "support/console_texts.h"
+#include "support/expected_texts.h"
 #include "support/shift_jis.h"
 #include "support/temp_folder.h"
 
@@ -206,18 +208,23 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
   EXPECT_TRUE(std::filesystem::is_empty(folder / "sub.asm"));
 }
 
+// As root, the program runs as nobody, for whom read-only means read-only.
 TEST(EndToEnd, ReadOnlyImageFileIsReportedAndKept) {
+  const testing::UnprivilegedPrefix unprivileged = testing::unprivilegedPrefix();
+  if (!unprivileged.available) {
+    GTEST_SKIP() << "root may write read-only files, and setpriv is missing";
+  }
   TempFolder folder;
   folder.write("prog.asm", "INA\n");
   folder.write("prog.zir", "read-only image");
-  std::filesystem::permissions(folder / "prog.zir", std::filesystem::perms::owner_read |
-                                                        std::filesystem::perms::group_read |
-                                                        std::filesystem::perms::others_read);
-  if (std::FILE* probe = std::fopen((folder / "prog.zir").c_str(), "ab")) {
-    std::fclose(probe);
-    GTEST_SKIP() << "this user may write read-only files";
-  }
-  const auto run = runProgram({"prog.asm"}, folder.path());
+  namespace fs = std::filesystem;
+  fs::permissions(folder / "prog.zir",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // A folder the user may write in, as its own folder would be.
+  fs::permissions(folder.path(), fs::perms::all);
+  testing::RunOptions options;
+  options.prefix = unprivileged.prefix;
+  const auto run = runProgram({"prog.asm"}, folder.path(), options);
   EXPECT_EQ(run.status, 255);
   EXPECT_NE(
       run.output.find(consoleBytes(
@@ -308,10 +315,23 @@ TEST(EndToEnd, ExamplesAssembleToTheirCheckedInImages) {
   }
 }
 
-// Whatever bytes a source holds, the run ends normally with a full listing.
+// What a run printed behind the banner, whose second line is the program's own.
+std::string behindBanner(const std::string& output) {
+  const std::size_t end = output.find("\r\n\r\n");
+  return end == std::string::npos ? output : output.substr(end + 4);
+}
+
+// What a run left in its folder: the image's bytes, if it wrote one.
+std::optional<std::string> imageIn(const TempFolder& folder) {
+  return folder.exists("in.zir") ? std::optional(folder.read("in.zir")) : std::nullopt;
+}
+
+// Whatever bytes a source holds, the run ends as the model's does: the same
+// listing and summary, status and image, byte for byte.
 TEST(EndToEnd, SurvivesHostileSources) {
-  const std::string megabyteLine(3 << 20, 'A');
-  const std::string megabyteSeparators(3 << 20, '\t');
+  // Longer than three of the reader's 48 KiB chunks, and odd in size.
+  const std::string longLine(150001, 'A');
+  const std::string longSeparators(150001, '\t');
   const struct {
     const char* name;
     std::string source;
@@ -320,21 +340,23 @@ TEST(EndToEnd, SurvivesHostileSources) {
       {"0xFF bytes", std::string(1000, '\xFF')},
       {"lone CRs", std::string(1000, '\r') + "INA\r\rINB"},
       {"Ctrl-Z mid line", "MOVA0001\nOU\x1ATB\n" + std::string(40, 'X')},
-      {"megabyte line", megabyteLine + "\n" + megabyteLine},
-      {"megabyte separators", ";@" + megabyteSeparators + "\n" + megabyteSeparators + "INA"},
+      {"long line", longLine + "\n" + longLine},
+      {"long separators", ";@" + longSeparators + "\n" + longSeparators + "INA"},
       {"lead bytes everywhere", std::string(5000, '\x81')},
       {"many statements", std::string(100000, '\n') + std::string(200, 'A') + "\nINA\n"},
   };
+  testing::RunOptions model;
+  model.instead = {REZARO_PYTHON, REZARO_MODEL_SCRIPT, "in.asm"};
   for (const auto& c : cases) {
     TempFolder folder;
     folder.write("in.asm", c.source);
     const auto run = runProgram({"in.asm"}, folder.path());
-    EXPECT_GE(run.status, 0) << c.name;
-    EXPECT_LE(run.status, 17) << c.name;
-    EXPECT_NE(run.output.find(consoleBytes("\n15行目... ")), std::string::npos) << c.name;
-    if (run.status == 0) {
-      EXPECT_EQ(folder.read("in.zir").size(), 413U) << c.name;
-    }
+    TempFolder modelFolder;
+    modelFolder.write("in.asm", c.source);
+    const auto expected = runProgram({}, modelFolder.path(), model);
+    EXPECT_EQ(behindBanner(run.output), behindBanner(expected.output)) << c.name;
+    EXPECT_EQ(run.status, expected.status) << c.name;
+    EXPECT_EQ(imageIn(folder), imageIn(modelFolder)) << c.name;
   }
 }
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/expected_texts.h"
 #include "e2e/program_run.h"
 #include "support/console_texts.h"
+#include "support/expected_texts.h"
 #include "support/shift_jis.h"
 #include "support/temp_folder.h"
 
@@ -277,18 +277,6 @@ TEST(ImageSafety, FullFileSystemLeavesAWholeImage) {
 }
 
 // The full name of `program` on the PATH, or empty.
-std::string onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const fs::path candidate = fs::path(folder) / program;
-    if (access(candidate.c_str(), X_OK) == 0) {
-      return candidate.string();
-    }
-  }
-  return {};
-}
-
 // The program's write calls in order, from strace's record of a run: true for
 // each that went to a temporary image file beside the image.
 std::vector<bool> imageWrites(const std::string& trace) {
@@ -309,14 +297,14 @@ TEST(ImageSafety, KilledAtAnyWriteLeavesAWholeImage) {
   if (testing::programIsForWindows()) {
     GTEST_SKIP() << "strace traces Linux programs";
   }
-  const std::string strace = onPath("strace");
+  const std::string strace = testing::onPath("strace");
   if (strace.empty()) {
     GTEST_SKIP() << "strace is not installed";
   }
   // The leak checker of a sanitized build refuses to run under a tracer.
   const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
   const std::vector<std::string> traced = {
-      onPath("env"),
+      testing::onPath("env"),
       "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") +
           ":detect_leaks=0",
       strace,
@@ -420,7 +408,7 @@ TEST(ImageSafety, ReplacedImageKeepsItsOwnerAndGroup) {
   if (testing::programIsForWindows() || geteuid() != 0) {
     GTEST_SKIP() << "only root may give a file to another user";
   }
-  const std::string setpriv = onPath("setpriv");
+  const std::string setpriv = testing::onPath("setpriv");
   const struct {
     const char* name;
     std::vector<std::string> prefix;  // how the program is run
@@ -469,14 +457,12 @@ TEST(ImageSafety, ImageInAFolderWithoutWritePermissionIsWrittenInPlace) {
   fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
                                      fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
-  testing::RunOptions options;
-  if (geteuid() == 0) {
-    const std::string setpriv = onPath("setpriv");
-    if (setpriv.empty()) {
-      GTEST_SKIP() << "root may write in any folder, and setpriv is missing";
-    }
-    options.prefix = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const testing::UnprivilegedPrefix unprivileged = testing::unprivilegedPrefix();
+  if (!unprivileged.available) {
+    GTEST_SKIP() << "root may write in any folder, and setpriv is missing";
   }
+  testing::RunOptions options;
+  options.prefix = unprivileged.prefix;
   const auto run = runProgram({"prog.asm"}, folder.path(), options);
   EXPECT_EQ(run.output, succeeded("prog.asm"));
   EXPECT_EQ(run.status, 0);

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/temp_folder.h"
@@ -20,16 +21,20 @@ namespace {
 // then behind `prefix` (a tracer, say), all behind peak_memory, which writes
 // the peak memory use to `peakPath`, unless that is empty.
 std::vector<std::string> programCommand(const std::filesystem::path& peakPath,
-                                        const std::vector<std::string>& prefix) {
-  const char* program = std::getenv("REZARO_PROGRAM");
-  if (program == nullptr || *program == '\0') {
-    throw std::runtime_error("REZARO_PROGRAM names no program to test");
-  }
+                                        const RunOptions& options) {
   std::vector<std::string> command;
   if (!peakPath.empty()) {
     command = {REZARO_PEAK_MEMORY_PROGRAM, peakPath.string()};
   }
-  command.insert(command.end(), prefix.begin(), prefix.end());
+  command.insert(command.end(), options.prefix.begin(), options.prefix.end());
+  if (!options.instead.empty()) {
+    command.insert(command.end(), options.instead.begin(), options.instead.end());
+    return command;
+  }
+  const char* program = std::getenv("REZARO_PROGRAM");
+  if (program == nullptr || *program == '\0') {
+    throw std::runtime_error("REZARO_PROGRAM names no program to test");
+  }
   if (const char* runner = std::getenv("REZARO_RUNNER"); runner != nullptr && *runner != '\0') {
     command.emplace_back(runner);
   }
@@ -86,6 +91,29 @@ std::string readToEnd(int input) {
 
 }  // namespace
 
+std::string onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(folder) / program;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate.string();
+    }
+  }
+  return {};
+}
+
+UnprivilegedPrefix unprivilegedPrefix() {
+  if (geteuid() != 0) {
+    return {};
+  }
+  const std::string setpriv = onPath("setpriv");
+  if (setpriv.empty()) {
+    return {{}, false};
+  }
+  return {{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"}, true};
+}
+
 bool programIsForWindows() { return std::getenv("REZARO_TARGET_WINDOWS") != nullptr; }
 
 ProgramRun runProgram(const std::vector<std::string>& arguments,
@@ -101,7 +129,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
   // The limit would stop peak_memory's own result file too: no measure then.
   const std::filesystem::path peakPath =
       options.fileSizeLimit < 0 ? capture / "peak" : std::filesystem::path();
-  std::vector<std::string> command = programCommand(peakPath, options.prefix);
+  std::vector<std::string> command = programCommand(peakPath, options);
   command.insert(command.end(), arguments.begin(), arguments.end());
   const bool captured = options.output == StandardOutput::Captured;
   // A file-size limit would also cut a captured output file short.

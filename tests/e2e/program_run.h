@@ -26,6 +26,8 @@ struct RunOptions {
   long long fileSizeLimit = -1;
   // A command that the program runs under, such as strace and its options.
   std::vector<std::string> prefix;
+  // A command to run in place of the program under test, such as the model.
+  std::vector<std::string> instead;
 };
 
 // Runs the rezaro program under test (named by the REZARO_PROGRAM environment
@@ -36,6 +38,18 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingFolder,
                       StandardOutput output = StandardOutput::Captured);
+
+// The absolute name of `program` on the PATH, or empty.
+std::string onPath(const std::string& program);
+
+// When the tests run as root: the prefix that runs the program as nobody, or
+// nothing when setpriv is missing. Otherwise an empty prefix: the user is
+// unprivileged already.
+struct UnprivilegedPrefix {
+  std::vector<std::string> prefix;
+  bool available = true;
+};
+UnprivilegedPrefix unprivilegedPrefix();
 
 // True when the program under test is a Windows build (REZARO_TARGET_WINDOWS
 // is set): Linux's special files give way to Windows file names.

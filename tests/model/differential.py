@@ -511,6 +511,8 @@ def main():
     parser.add_argument("--binary", required=True, help="path of the rezaro program")
     parser.add_argument("--cases", type=int, default=2000)
     parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--no-fixed", action="store_true",
+                        help="run only the random cases (another run takes the fixed ones)")
     parser.add_argument("--reports", type=int, default=3,
                         help="how many mismatches to report in detail")
     options = parser.parse_args()
@@ -519,10 +521,9 @@ def main():
         print("not an executable: %s" % binary)
         return 2
     seed = options.seed if options.seed is not None else random.randrange(1 << 30)
-    print("seed %d; %d fixed cases, then %d random ones" % (seed, len(fixed_cases()),
-                                                            options.cases))
+    fixed = [] if options.no_fixed else fixed_cases()
+    print("seed %d; %d fixed cases, then %d random ones" % (seed, len(fixed), options.cases))
     passed = failed = 0
-    fixed = fixed_cases()
     for index in range(len(fixed) + options.cases):
         if index < len(fixed):
             case = fixed[index]

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "embed/assemble.h"
+#include "embed/rezaro.h"
 #include "image/program_image.h"
 #include "source/directive_line.h"
 
@@ -22,10 +24,11 @@ struct AssembledSource {
 
 // The one place where those tests run the assembler.
 inline AssembledSource assembled(std::string_view source) {
-  const Assembly assembly = assemble(source, "program.asm");
+  const embed::Assembly assembly = embed::assemble(source, "program.asm");
   AssembledSource result{assembly.image, {}};
   for (std::size_t slot = 0; slot < result.warned.size(); ++slot) {
-    result.warned[slot] = assembly.listing.slots[slot].warning;
+    const std::vector<embed::Diagnostic>& drawn = assembly.slots[slot].diagnostics;
+    result.warned[slot] = std::any_of(drawn.begin(), drawn.end(), embed::isWarning);
   }
   return result;
 }

@@ -1,30 +1,33 @@
-#include "embed/assemble.h"
-
+// The embedding API: each slot's code, statement, source line and diagnostics,
+// the directive's settings and why a run failed, as data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
+#include "embed/rezaro.h"
+#include "platform/memory_host.h"
 #include "source/source_stream.h"
+#include "support/console_texts.h"
+#include "support/expected_texts.h"
+#include "support/shift_jis.h"
 
-namespace rezaro {
+namespace rezaro::embed {
 namespace {
 
-constexpr int Chunk = static_cast<int>(SourceStream::BufferSize);
+using testing::repeated;
 
-std::string repeated(const std::string& piece, int count) {
-  std::string bytes;
-  for (int i = 0; i < count; ++i) {
-    bytes += piece;
-  }
-  return bytes;
-}
+constexpr std::size_t Chunk = SourceStream::BufferSize;
 
 struct LineCase {
   const char* name;
   std::string source;
-  std::vector<int> lines;  // of the first slots; the others have none (0)
-  int extraStatementLine;
+  std::vector<std::uint64_t> lines;  // of the first slots; the others have none (0)
+  std::uint64_t extraStatementLine;  // 0: none
 };
 
 std::vector<LineCase> lineCases() {
@@ -62,34 +65,223 @@ std::vector<LineCase> lineCases() {
   };
 }
 
-TEST(Assemble, RecordsTheSourceLineOfEachSlot) {
+TEST(Assemble, GivesTheSourceLineOfEachSlot) {
   for (const LineCase& c : lineCases()) {
     const Assembly assembly = assemble(c.source, "prog.asm");
-    for (std::size_t slot = 0; slot < assembly.listing.slots.size(); ++slot) {
-      const int expected = slot < c.lines.size() ? c.lines[slot] : 0;
-      EXPECT_EQ(assembly.listing.slots[slot].line, expected) << c.name << ", slot " << slot;
+    for (std::size_t slot = 0; slot < assembly.slots.size(); ++slot) {
+      const std::uint64_t expected = slot < c.lines.size() ? c.lines[slot] : 0;
+      EXPECT_EQ(assembly.slots[slot].line, expected) << c.name << ", slot " << slot;
     }
-    EXPECT_EQ(assembly.listing.extraStatementLine, c.extraStatementLine) << c.name;
+    EXPECT_EQ(assembly.extraStatement ? assembly.extraStatement->line : 0, c.extraStatementLine)
+        << c.name;
   }
 }
 
-TEST(Assemble, RecordsEachSlotsCodeAndMessages) {
-  const Assembly assembly = assemble("MOVA0001\nXYZ\nJNCB\nMOVAB0011\nMOVAB0021\n", "prog.asm");
-  const struct {
-    int code;
-    bool error;
-    bool warning;
-  } expected[] = {{0x31, false, false}, {0, true, false}, {0xC0, false, true},
-                  {0x13, false, true},  {0, true, true},  {0, false, false}};
+struct SlotCase {
+  std::uint8_t code;
+  std::string statement;
+  std::vector<Diagnostic> diagnostics;
+};
+
+// What the listing prints for a diagnostic, in Shift_JIS.
+std::string printed(Diagnostic diagnostic) {
+  const std::string lead = isWarning(diagnostic) ? "警告：" : "エラー：";
+  return testing::toShiftJis(lead + std::string(japaneseText(diagnostic)));
+}
+
+TEST(Assemble, GivesEachSlotsCodeStatementAndDiagnosticsAsPrinted) {
+  const Assembly assembly = assemble(
+      "MOVA0001\nXYZ\nJNCB\nMOVAB0011\nMOVAB0021\n\x82\xA0\nABCDEFGHIJ\nJMP\nNOP0000\njmpb 0101\n",
+      "prog.asm");
+  const SlotCase expected[] = {
+      {0x31, "MOVA0001", {}},
+      {0, "XYZ", {Diagnostic::UndefinedMnemonic}},
+      {0xC0, "JNCB", {Diagnostic::NonRegularOperand}},
+      {0x13, "MOVAB0011", {Diagnostic::NonRegularImmediate}},
+      {0, "MOVAB0021", {Diagnostic::NonRegularImmediate, Diagnostic::ImmediateNotFourBinaryDigits}},
+      {0, "NOP", {Diagnostic::DoubleByteCharacter}},
+      {0, "NOP", {Diagnostic::InvalidInstruction}},
+      {0, "JMP", {Diagnostic::ImmediateRequired}},
+      {0, "NOP0000", {Diagnostic::NopTakesNoImmediate}},
+      {0xD5, "JMPB0101", {Diagnostic::NonRegularOperand}},
+      {0, "NOP", {}},
+  };
+  std::size_t printedFrom = 0;
   for (std::size_t slot = 0; slot < std::size(expected); ++slot) {
-    const SlotRecord& record = assembly.listing.slots[slot];
-    EXPECT_EQ(record.code, expected[slot].code) << slot;
-    EXPECT_EQ(record.error, expected[slot].error) << slot;
-    EXPECT_EQ(record.warning, expected[slot].warning) << slot;
+    const Slot& actual = assembly.slots[slot];
+    EXPECT_EQ(actual.code, expected[slot].code) << slot;
+    EXPECT_EQ(actual.statement, expected[slot].statement) << slot;
+    EXPECT_EQ(actual.diagnostics, expected[slot].diagnostics) << slot;
+    for (const Diagnostic diagnostic : actual.diagnostics) {
+      printedFrom = assembly.console.find(printed(diagnostic), printedFrom);
+      EXPECT_NE(printedFrom, std::string::npos) << "slot " << slot << " in order";
+    }
   }
-  EXPECT_EQ(assembly.status, 2);
+  EXPECT_EQ(assembly.status, 6);
+  EXPECT_EQ(assembly.failure, Failure::None);
   EXPECT_FALSE(assembly.image.has_value());
+  EXPECT_EQ(assembly.imageName, "");
+}
+
+TEST(Assemble, GivesTheErrorBehindSlot15) {
+  const std::string sixteen = repeated("INA\n", 16);
+  EXPECT_FALSE(assemble(sixteen + "; only a comment\nnop\n", "prog.asm").extraStatement);
+  const struct {
+    std::string extra;
+    Diagnostic diagnostic;
+  } cases[] = {
+      {"XYZ\n", Diagnostic::ExtraStatement},
+      {"\x82\xA0\n", Diagnostic::DoubleByteCharacter},
+      {"ABCDEFGHIJ\n", Diagnostic::InvalidInstruction},
+  };
+  for (const auto& c : cases) {
+    const Assembly assembly = assemble(sixteen + c.extra, "prog.asm");
+    ASSERT_TRUE(assembly.extraStatement) << c.extra;
+    EXPECT_EQ(assembly.extraStatement->diagnostic, c.diagnostic) << c.extra;
+    EXPECT_EQ(assembly.status, 1);
+  }
+}
+
+TEST(Assemble, GivesTheDirectivesSettings) {
+  const struct {
+    std::string firstLine;
+    Settings settings;
+  } cases[] = {
+      {"INA\n", {Clock::Manual, true}},
+      {"; @CLOCK=1\n", {Clock::OneHertz, true}},
+      {";@clock=10beep=0\n", {Clock::TenHertz, false}},
+      {"XYZ ;@BEEP=0\n", {Clock::Manual, false}},  // also when no image is written
+  };
+  for (const auto& c : cases) {
+    const Settings settings = assemble(c.firstLine + "OUTB\n", "prog.asm").settings;
+    EXPECT_EQ(settings.clock, c.settings.clock) << c.firstLine;
+    EXPECT_EQ(settings.beep, c.settings.beep) << c.firstLine;
+  }
+}
+
+TEST(Assemble, NamesWhyARunFailed) {
+  const struct {
+    std::string sourceName;
+    std::optional<std::string> imageName;
+    std::string source;
+    Failure failure;
+    int status;
+    std::string written;  // the image name, when an image was written
+  } cases[] = {
+      {"Prog.Asm", std::nullopt, "INA\n", Failure::None, 0, "Prog.zir"},
+      {"prog.txt", "out.bin", "INA\n", Failure::None, 0, "out.bin"},
+      {"prog.asm", std::nullopt, "XYZ\n", Failure::None, 1, ""},
+      {"/?", std::nullopt, "INA\n", Failure::Usage, 255, ""},
+      {"", std::nullopt, "INA\n", Failure::SourceNotOpened, 255, ""},
+      {"prog.txt", std::nullopt, "INA\n", Failure::NameNotDerivable, 255, ""},
+      {"prog.txt", std::nullopt, "XYZ\n", Failure::NameNotDerivable, 255, ""},
+      {"prog.asm", "./prog.asm", "INA\n", Failure::ImageNamesSource, 255, ""},
+      {"prog.asm", "none/out.zir", "INA\n", Failure::ImageNotCreated, 255, ""},
+  };
+  for (const auto& c : cases) {
+    const Assembly assembly = assemble(c.source, c.sourceName, c.imageName);
+    EXPECT_EQ(assembly.failure, c.failure) << c.sourceName;
+    EXPECT_EQ(assembly.status, c.status) << c.sourceName;
+    EXPECT_EQ(assembly.imageName, c.written) << c.sourceName;
+    EXPECT_EQ(assembly.image.has_value(), !c.written.empty()) << c.sourceName;
+  }
+}
+
+// Each diagnostic is one catalogue entry: its text and meaning are the entry's.
+TEST(EmbedDiagnostic, IsTheCataloguesEntry) {
+  struct Entry {
+    std::string_view name;
+    std::string_view text;
+    std::string_view english;
+  };
+  const Entry catalogue[] = {
+#define REZARO_MESSAGE(name, kind, bytes, text, english) {#name, text, english},
+#include "diagnostics/message_catalogue.def"
+#undef REZARO_MESSAGE
+  };
+  const struct {
+    Diagnostic diagnostic;
+    std::string_view entry;
+    bool warning;
+  } ids[] = {
+      {Diagnostic::DoubleByteCharacter, "doubleByteCharacter", false},
+      {Diagnostic::InvalidInstruction, "invalidInstruction", false},
+      {Diagnostic::UndefinedMnemonic, "undefinedMnemonic", false},
+      {Diagnostic::ImmediateRequired, "immediateRequired", false},
+      {Diagnostic::NopTakesNoImmediate, "nopTakesNoImmediate", false},
+      {Diagnostic::ImmediateNotFourBinaryDigits, "immediateNotFourBinaryDigits", false},
+      {Diagnostic::ExtraStatement, "extraStatement", false},
+      {Diagnostic::NonRegularOperand, "nonRegularOperand", true},
+      {Diagnostic::NonRegularImmediate, "nonRegularImmediate", true},
+  };
+  for (const auto& id : ids) {
+    const Entry* entry = std::find_if(std::begin(catalogue), std::end(catalogue),
+                                      [&id](const Entry& e) { return e.name == id.entry; });
+    ASSERT_NE(entry, std::end(catalogue)) << id.entry;
+    EXPECT_EQ(japaneseText(id.diagnostic), entry->text) << id.entry;
+    EXPECT_EQ(englishText(id.diagnostic), entry->english) << id.entry;
+    EXPECT_EQ(isWarning(id.diagnostic), id.warning) << id.entry;
+  }
+}
+
+// "INA", `lineFeeds` line feeds and "OUTB", served as they are read: a source
+// too large to hold in memory.
+class ManyLineFeedsHost final : public Host {
+ public:
+  explicit ManyLineFeedsHost(std::uint64_t lineFeeds) : lineFeeds_(lineFeeds) {}
+
+  bool openSource(const char* /*name*/) override { return rewindSource(); }
+  std::size_t readSource(unsigned char* buffer, std::size_t room) override {
+    std::size_t used = 0;
+    while (used < room && position_ < Head.size() + lineFeeds_ + Tail.size()) {
+      if (position_ < Head.size()) {
+        buffer[used++] = static_cast<unsigned char>(Head[position_++]);
+      } else if (position_ < Head.size() + lineFeeds_) {
+        const std::size_t size =
+            std::min<std::uint64_t>(room - used, Head.size() + lineFeeds_ - position_);
+        std::memset(buffer + used, '\n', size);
+        used += size;
+        position_ += size;
+      } else {
+        buffer[used++] = static_cast<unsigned char>(Tail[position_++ - Head.size() - lineFeeds_]);
+      }
+    }
+    return used;
+  }
+  [[nodiscard]] bool sourceFailed() const override { return false; }
+  bool rewindSource() override {
+    position_ = 0;
+    return true;
+  }
+  void closeSource() override {}
+  ImageWriteOutcome writeImage(const char* name, std::string_view bytes) override {
+    return files.writeImage(name, bytes);
+  }
+  ConsoleSink& console() override { return files.console(); }
+
+  MemoryHost files;
+
+ private:
+  static constexpr std::string_view Head = "INA\n";
+  static constexpr std::string_view Tail = "OUTB\n";
+  std::uint64_t lineFeeds_;
+  std::uint64_t position_ = 0;
+};
+
+// More line feeds than a 32-bit signed count can take.
+TEST(Assemble, CountsLinesBeyondTwoToThe31) {
+  constexpr std::uint64_t LineFeeds = (std::uint64_t{1} << 31) + 5;
+  ManyLineFeedsHost host(LineFeeds);
+  const RunOutcome outcome = runWords({"rezaro", "big.asm"}, host);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.listing.slots[0].statement.line, 1U);
+  EXPECT_EQ(outcome.listing.slots[1].statement.line, LineFeeds + 2);
+  EXPECT_EQ(outcome.listing.slots[2].statement.line, 0U);
+  EXPECT_EQ(host.files.consoleBytes,
+            testing::consoleBytes(testing::Banner + "アセンブル中 big.asm\n 0行目... 20（INA）" +
+                                  "\n 1行目... 90（OUTB）" + testing::nopEntries(2) +
+                                  "\nアセンブル成功\n"));
 }
 
 }  // namespace
-}  // namespace rezaro
+}  // namespace rezaro::embed

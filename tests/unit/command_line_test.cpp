@@ -8,7 +8,6 @@
 #include "platform/memory_host.h"
 #include "support/captured_console.h"
 #include "support/console_texts.h"
-#include "support/memory_run.h"
 #include "support/shift_jis.h"
 
 namespace rezaro {
@@ -33,18 +32,18 @@ const DeriveCase DeriveCases[] = {
     {"progasm", ""},
 };
 
-TEST(DeriveOutputName, ReplacesAnAsmExtensionInPlace) {
+TEST(DeriveOutputName, ReplacesAnAsmExtension) {
   for (const DeriveCase& c : DeriveCases) {
     testing::CapturedConsole output;
     std::string name = c.name;
-    const int result = deriveOutputName(name.data(), output.console);
+    const bool derived = deriveOutputName(name, output.console);
     if (c.derived.empty()) {
-      EXPECT_EQ(result, 1) << c.name;
+      EXPECT_FALSE(derived) << c.name;
       EXPECT_EQ(name, c.name);
       EXPECT_EQ(output.bytes(),
                 testing::consoleBytes("\nエラー：出力先ファイル名を自動設定できませんでした.\n\n"));
     } else {
-      EXPECT_EQ(result, 0) << c.name;
+      EXPECT_TRUE(derived) << c.name;
       EXPECT_EQ(name, c.derived);
       EXPECT_EQ(output.bytes(), "");
     }
@@ -62,7 +61,7 @@ TEST(RunAssembler, AnswersAWrongCommandLineWithTheUsageText) {
   for (const auto& commandLine : commandLines) {
     MemoryHost host;
     host.files["a.asm"] = "INA\n";
-    EXPECT_EQ(testing::runInMemory(commandLine, host), UsageExitStatus);
+    EXPECT_EQ(runWords(commandLine, host).status, UsageExitStatus);
     EXPECT_EQ(host.consoleBytes, testing::consoleBytes(testing::Banner + testing::Usage));
     EXPECT_EQ(host.files.size(), 1U);
   }
@@ -72,9 +71,9 @@ TEST(RunAssembler, StartsEveryRunFromTheInitialState) {
   MemoryHost host;
   host.files["first.asm"] = ";@CLOCK=1 BEEP=0\nJNCB\nXYZ\n";
   host.files["second.asm"] = "MOVA0001\n";
-  EXPECT_EQ(testing::runInMemory({"rezaro", "first.asm"}, host), 1);
+  EXPECT_EQ(runWords({"rezaro", "first.asm"}, host).status, 1);
   host.consoleBytes.clear();
-  EXPECT_EQ(testing::runInMemory({"rezaro", "second.asm"}, host), 0);
+  EXPECT_EQ(runWords({"rezaro", "second.asm"}, host).status, 0);
   const std::string image = host.files["second.zir"];
   EXPECT_EQ(image.size(), 413U);
   EXPECT_EQ(image.substr(413 - 29), "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n1\r\n");

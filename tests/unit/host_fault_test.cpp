@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "platform/memory_host.h"
 #include "source/source_stream.h"
 #include "support/console_texts.h"
+#include "support/expected_texts.h"
 #include "support/faulty_host.h"
-#include "support/memory_run.h"
 #include "support/shift_jis.h"
 
 namespace rezaro {
@@ -21,17 +22,12 @@ const std::string OldImage = "an earlier image\r\n";
 const std::string NotOpened = "エラー：ソースファイル prog.asm をオープンできませんでした.\n\n";
 const std::string NotRead = "\nエラー：ソースファイル prog.asm を読み込めませんでした.\n\n";
 const std::string NotWritten = "\nエラー：出力先ファイル prog.zir に書き込めませんでした．\n\n";
+const std::string NamesSource =
+    "\nエラー：出力先ファイル prog.zir はソースファイルと同じです．\n\n";
 const std::string NotCreated =
     "\nエラー：出力先ファイル prog.zir を作成またはオープンできませんでした．\n\n";
 
-// The listing entries of slots `first` to 15 behind the end of the source.
-std::string nopEntries(int first) {
-  std::string entries;
-  for (int slot = first; slot < 16; ++slot) {
-    entries += (slot < 10 ? "\n " : "\n") + std::to_string(slot) + "行目... 00（NOP）";
-  }
-  return entries;
-}
+using testing::nopEntries;
 
 const std::string Header = "アセンブル中 prog.asm";
 const std::string InaThenNops = Header + "\n 0行目... 20（INA）" + nopEntries(1);
@@ -39,14 +35,12 @@ const std::string InaInbThenNops =
     Header + "\n 0行目... 20（INA）\n 1行目... 60（INB）" + nopEntries(2);
 
 // The image of INA then INB, as a fault-free run writes it.
-std::string inaInbImage() {
-  std::string image = "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n";  // INA, 0x20
-  image += "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n0\r\n";             // INB, 0x60
-  for (int line = 0; line < 14 * 8; ++line) {
-    image += "0\r\n";
-  }
-  return image + "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n1\r\n";
-}
+const std::string InaInbImage = [] {
+  std::vector<std::string> bits(testing::AllZero);
+  bits[0] = "00000100";  // INA, 0x20
+  bits[1] = "00000110";  // INB, 0x60
+  return testing::imageFile(bits, testing::DefaultTail);
+}();
 
 const std::string SmallSource = "INA\nINB\n";
 // A first line longer than the stream's buffer: the directive scan reads past
@@ -61,19 +55,27 @@ struct FaultCase {
   testing::HostFaults faults;
   std::string console;  // between the banner and the usage text, or to the end
   int status;
+  RunFailure failure;
   std::string image;  // prog.zir afterwards
 };
 
 std::vector<FaultCase> faultCases() {
   const std::string success = "\nアセンブル成功\n";
   return {
-      {"no fault", SmallSource, {}, InaInbThenNops + success, 0, inaInbImage()},
-      {"open fails", SmallSource, {.openFails = true}, NotOpened, 255, OldImage},
+      {"no fault", SmallSource, {}, InaInbThenNops + success, 0, RunFailure::None, InaInbImage},
+      {"open fails",
+       SmallSource,
+       {.openFails = true},
+       NotOpened,
+       255,
+       RunFailure::SourceNotOpened,
+       OldImage},
       {"first read fails",
        SmallSource,
        {.readFailsAfter = 0},
        Header + nopEntries(0) + NotRead,
        255,
+       RunFailure::SourceNotRead,
        OldImage},
       // Met inside the first chunk, the failure outlasts the directive's rewind.
       {"read fails after one line",
@@ -81,36 +83,49 @@ std::vector<FaultCase> faultCases() {
        {.readFailsAfter = 4},
        InaThenNops + NotRead,
        255,
+       RunFailure::SourceNotRead,
        OldImage},
       {"read fails in the second chunk",
        InbInSecondChunk,
        {.readFailsAfter = Chunk + 2},
        InaThenNops + NotRead,
        255,
+       RunFailure::SourceNotRead,
        OldImage},
       {"long first line reads whole",
        LongFirstLine,
        {},
        InaInbThenNops + success,
        0,
-       inaInbImage()},
+       RunFailure::None,
+       InaInbImage},
       {"rewind fails",
        LongFirstLine,
        {.rewindFails = true},
        Header + nopEntries(0) + NotRead,
        255,
+       RunFailure::SourceNotRead,
        OldImage},
       {"image not written",
        SmallSource,
        {.writeOutcome = ImageWriteOutcome::NotWritten},
        InaInbThenNops + NotWritten,
        255,
+       RunFailure::ImageNotWritten,
        OldImage},
       {"image not created",
        SmallSource,
        {.writeOutcome = ImageWriteOutcome::NotCreated},
        InaInbThenNops + NotCreated,
        255,
+       RunFailure::ImageNotCreated,
+       OldImage},
+      {"image names the source",
+       SmallSource,
+       {.writeOutcome = ImageWriteOutcome::NamesSource},
+       InaInbThenNops + NamesSource,
+       255,
+       RunFailure::ImageNamesSource,
        OldImage},
   };
 }
@@ -121,7 +136,9 @@ TEST(HostFaults, EachFileFaultHasItsMessageStatusAndImage) {
     host.files["prog.asm"] = c.source;
     host.files["prog.zir"] = OldImage;
     testing::FaultyHost faulty(host, c.faults);
-    EXPECT_EQ(testing::runInMemory({"rezaro", "prog.asm"}, faulty), c.status) << c.name;
+    const RunOutcome outcome = runWords({"rezaro", "prog.asm"}, faulty);
+    EXPECT_EQ(outcome.status, c.status) << c.name;
+    EXPECT_EQ(outcome.failure, c.failure) << c.name;
     const std::string usage = c.status == 255 ? testing::Usage : "";
     EXPECT_EQ(host.consoleBytes, testing::consoleBytes(testing::Banner + c.console + usage))
         << c.name;

@@ -55,7 +55,7 @@ TEST(CompleteAssembly, WritesThe413ByteImageWithClockAndBeepLines) {
     const std::string output = (folder / "prog.zir").string();
     EXPECT_EQ(
         completeAssembly(output.c_str(), host, captured.diagnostics, programWith(0x31, c.settings)),
-        0);
+        RunFailure::None);
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes("\nアセンブル成功\n"));
     const std::string file = folder.read("prog.zir");
     EXPECT_EQ(file.size(), 413U);
@@ -89,7 +89,8 @@ TEST(CompleteAssembly, PrintsTheSummaryAndWritesOnlyWithoutErrors) {
     SystemHost host;
     captured.diagnostics.counts = c.counts;
     const std::string output = (folder / "prog.zir").string();
-    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.diagnostics, programWith(0)), 0);
+    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.diagnostics, programWith(0)),
+              RunFailure::None);
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes(c.summary));
     EXPECT_EQ(folder.read("prog.zir").size(), c.written ? 413U : 16U) << c.summary;
   }
@@ -101,18 +102,24 @@ TEST(CompleteAssembly, ReportsAnImageFileThatCannotBeCreatedOrWritten) {
   const struct {
     std::string output;
     std::string message;
+    RunFailure failure;
   } cases[] = {
       {missingFolder,
-       "エラー：出力先ファイル " + missingFolder + " を作成またはオープンできませんでした．\n\n"},
-      {folder.path().string(), "エラー：出力先ファイル " + folder.path().string() +
-                                   " を作成またはオープンできませんでした．\n\n"},
-      {"/dev/full", "エラー：出力先ファイル /dev/full に書き込めませんでした．\n\n"},
+       "エラー：出力先ファイル " + missingFolder + " を作成またはオープンできませんでした．\n\n",
+       RunFailure::ImageNotCreated},
+      {folder.path().string(),
+       "エラー：出力先ファイル " + folder.path().string() +
+           " を作成またはオープンできませんでした．\n\n",
+       RunFailure::ImageNotCreated},
+      {"/dev/full", "エラー：出力先ファイル /dev/full に書き込めませんでした．\n\n",
+       RunFailure::ImageNotWritten},
   };
   for (const auto& c : cases) {
     testing::CapturedDiagnostics captured;
     SystemHost host;
     captured.diagnostics.counts.warningCount = 2;
-    EXPECT_EQ(completeAssembly(c.output.c_str(), host, captured.diagnostics, programWith(0)), 1);
+    EXPECT_EQ(completeAssembly(c.output.c_str(), host, captured.diagnostics, programWith(0)),
+              c.failure);
     // Neither the success text nor the warning count follows.
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes("\n" + c.message));
   }

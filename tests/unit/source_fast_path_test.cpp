@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include "source/source_stream.h"
 #include "source/statement_reader.h"
 #include "support/captured_console.h"
+#include "support/expected_texts.h"
 #include "support/memory_source.h"
 #include "support/temp_folder.h"
 
@@ -35,7 +37,7 @@ class ReferenceStream {
       if (byte == 0x1A) {
         position_ = bytes_.size();
       } else if (byte != '\r') {
-        lineFeeds_ += byte == '\n' ? 1 : 0;
+        lineFeeds_ += byte == '\n' ? 1U : 0U;
         return byte;
       }
     }
@@ -44,7 +46,7 @@ class ReferenceStream {
   }
 
   [[nodiscard]] bool atEnd() const { return atEnd_; }
-  [[nodiscard]] int lineNumber() const { return lineFeeds_ + 1; }
+  [[nodiscard]] std::uint64_t lineNumber() const { return lineFeeds_ + 1; }
 
   void rewind() {
     position_ = 0;
@@ -56,20 +58,20 @@ class ReferenceStream {
   std::string_view bytes_;
   std::size_t position_ = 0;
   bool atEnd_ = false;
-  int lineFeeds_ = 0;
+  std::uint64_t lineFeeds_ = 0;
 };
 
-int referenceSkipUntil(ReferenceStream& source, int wanted) {
+bool referenceSkipUntil(ReferenceStream& source, int wanted) {
   while (!source.atEnd()) {
     const int byte = source.readByte();
     if (byte == '\n') {
-      return 1;
+      return false;
     }
     if (byte == wanted) {
-      return 0;
+      return true;
     }
   }
-  return 1;
+  return false;
 }
 
 enum class Error { None, DoubleByte, TooLong };
@@ -77,12 +79,12 @@ enum class Error { None, DoubleByte, TooLong };
 struct ReferenceStatement {
   std::string text;
   Error error = Error::None;
-  int line = 0;  // where its first letter, digit or lead byte stood
+  std::uint64_t line = 0;  // where its first letter, digit or lead byte stood
 };
 
 ReferenceStatement referenceReadStatement(ReferenceStream& source) {
   std::string text;
-  int line = 0;
+  std::uint64_t line = 0;
   while (!source.atEnd()) {
     int byte = source.readByte();
     if (byte >= 'a' && byte <= 'z') {
@@ -150,7 +152,7 @@ std::string printedFor(std::string_view source) {
 
 // A statement as the caller sees it: the text, what was printed, how many
 // errors were counted and the line it was read from.
-std::string seen(std::string_view text, std::string_view printed, int errors, int line) {
+std::string seen(std::string_view text, std::string_view printed, int errors, std::uint64_t line) {
   return std::string(text) + " [" + std::string(printed) + "] " + std::to_string(errors) +
          " line " + std::to_string(line);
 }
@@ -175,10 +177,10 @@ template <typename Stream, typename SkipUntil, typename ReadStatement>
 std::vector<Step> transcript(Stream& source, std::size_t limit, SkipUntil skipUntilIn,
                              ReadStatement read) {
   std::vector<Step> steps;
-  const int semicolon = skipUntilIn(source, ';');
-  steps.push_back({"skip ; " + std::to_string(semicolon), source.atEnd()});
-  if (semicolon == 0) {
-    steps.push_back({"skip @ " + std::to_string(skipUntilIn(source, '@')), source.atEnd()});
+  const bool semicolon = skipUntilIn(source, ';');
+  steps.push_back({semicolon ? "; found" : "; not found", source.atEnd()});
+  if (semicolon) {
+    steps.push_back({skipUntilIn(source, '@') ? "@ found" : "@ not found", source.atEnd()});
   }
   source.rewind();
   steps.push_back({"rewound", source.atEnd()});
@@ -276,11 +278,9 @@ void expectSameAsReference(const std::string& bytes) {
   }
 }
 
-std::string repeated(std::string_view piece, std::size_t size) {
-  std::string bytes;
-  while (bytes.size() < size) {
-    bytes += piece;
-  }
+// `piece` over and over, cut to `size` bytes.
+std::string filled(std::string_view piece, std::size_t size) {
+  std::string bytes = testing::repeated(piece, size / piece.size() + 1);
   bytes.resize(size);
   return bytes;
 }
@@ -297,7 +297,7 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 // behind blanks (or whatever `filler` is).
 std::string at(std::size_t position, std::string_view text, std::size_t offset = 0,
                std::string_view filler = " ") {
-  return repeated(filler, position - offset) + std::string(text);
+  return filled(filler, position - offset) + std::string(text);
 }
 
 struct TrickyCase {
@@ -335,7 +335,7 @@ std::vector<TrickyCase> trickyCases() {
       {"separators then lead byte", "\t \t \x9F\nINA\n"},
       {"ten digits behind separators", "   1 2 3 4 5 6 7 8 9 0 1\nINA"},
       {"blank run across the buffer end", concat({at(Chunk - 3, "INA\n"), at(Chunk, "INB\n")})},
-      {"blank lines across the buffer end", concat({repeated(" \t\n", 3 * Chunk + 5), "OUTB\n"})},
+      {"blank lines across the buffer end", concat({filled(" \t\n", 3 * Chunk + 5), "OUTB\n"})},
       {"CR at the buffer end", at(Chunk - 1, "\rINA\r\n")},
       {"CR in a statement at the buffer end", at(Chunk - 1, "IN\rA\n")},
       {"line feed at the buffer end", at(Chunk - 1, "\nINA\n", 0, "\t")},
@@ -345,18 +345,17 @@ std::vector<TrickyCase> trickyCases() {
       {"Ctrl-Z in the second chunk", at(Chunk + 7, "INA\x1AINB\n")},
       {"statement split by the buffer end", at(Chunk - 2, "MOVA 0001\nINA\n")},
       {"lead byte at the buffer end", at(Chunk - 1, "\x81\x40\nINA\n")},
-      {"comment longer than the buffer", concat({";", repeated("comment ", 3 * Chunk), "\nINA\n"})},
+      {"comment longer than the buffer", concat({";", filled("comment ", 3 * Chunk), "\nINA\n"})},
       {"statement line longer than the buffer",
-       concat({"INA", repeated(" ,\t", 2 * Chunk), "INB\nOUTB"})},
+       concat({"INA", filled(" ,\t", 2 * Chunk), "INB\nOUTB"})},
       {"too long, rest longer than the buffer",
-       concat({"ABCDEFGHIJ", repeated("K", 2 * Chunk), "\nINA"})},
+       concat({"ABCDEFGHIJ", filled("K", 2 * Chunk), "\nINA"})},
       {"first line without ';' longer than the buffer",
-       concat({repeated("@ab", 2 * Chunk), "\nINA\n"})},
+       concat({filled("@ab", 2 * Chunk), "\nINA\n"})},
       {"'@' far behind ';' on the first line",
-       concat({";", repeated(" ", Chunk), "@CLOCK=1\nINA\n"})},
+       concat({";", filled(" ", Chunk), "@CLOCK=1\nINA\n"})},
       {"seventeen statements behind blanks",
-       concat({repeated(" \t\r\n", Chunk),
-               repeated(concat({"INA\n", repeated(" ", 5000)}), 17 * 5004)})},
+       concat({filled(" \t\r\n", Chunk), filled(concat({"INA\n", filled(" ", 5000)}), 17 * 5004)})},
   };
 }
 
@@ -425,7 +424,7 @@ TEST(SourceFastPath, FailedReadEndsTheInputForTheReaderToo) {
   source.rewind();
   EXPECT_FALSE(source.atEnd());
   EXPECT_TRUE(source.readFailed());
-  EXPECT_EQ(skipUntil(source, ';'), 1);
+  EXPECT_FALSE(skipUntil(source, ';'));
   EXPECT_TRUE(source.atEnd());
   EXPECT_TRUE(source.readFailed());
   EXPECT_EQ(diagnostics.counts.errorCount, 0);

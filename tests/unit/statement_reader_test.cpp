@@ -83,20 +83,24 @@ TEST(StatementReader, ReadsStatementsAsTheListingShowsThem) {
 struct SkipCase {
   std::string source;
   int wanted;
-  int result;
+  bool found;
   std::string rest;  // what the next reads deliver
 };
 
 const SkipCase SkipCases[] = {
-    {"abc;def\n", ';', 0, "def\n"}, {"abc\n;def\n", ';', 1, ";def\n"}, {"abc", ';', 1, ""},
-    {"a;b@c\n", '@', 0, "c\n"},     {"line\nnext", '\n', 1, "next"},   {"@", '@', 0, ""},
+    {"abc;def\n", ';', true, "def\n"},
+    {"abc\n;def\n", ';', false, ";def\n"},
+    {"abc", ';', false, ""},
+    {"a;b@c\n", '@', true, "c\n"},
+    {"line\nnext", '\n', false, "next"},
+    {"@", '@', true, ""},
 };
 
 TEST(SkipUntil, ConsumesThroughTheWantedByteOrTheLineEnd) {
   for (const SkipCase& c : SkipCases) {
     testing::MemorySource memory(c.source);
     SourceStream& source = memory.stream;
-    EXPECT_EQ(skipUntil(source, c.wanted), c.result) << c.source;
+    EXPECT_EQ(skipUntil(source, c.wanted), c.found) << c.source;
     std::string rest;
     for (int byte = source.readByte(); byte != SourceStream::EndOfInput; byte = source.readByte()) {
       rest += static_cast<char>(byte);

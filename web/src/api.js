@@ -11,6 +11,16 @@ function makeRezaro(createRezaroModule) {
 
   const SlotCount = 16;
   const decoder = new TextDecoder('shift_jis');
+  const utf8 = new TextDecoder('utf-8');
+
+  // The core's enums, by their numbers in embed/rezaro.h.
+  const Failures = ['none', 'usage', 'source-not-opened', 'source-not-read', 'name-not-derivable',
+    'image-names-source', 'image-not-created', 'image-not-written'];
+  const Clocks = ['manual', '1', '10'];
+  // The catalogue's names of the diagnostics.
+  const DiagnosticIds = ['doubleByteCharacter', 'invalidInstruction', 'undefinedMnemonic',
+    'immediateRequired', 'nopTakesNoImmediate', 'immediateNotFourBinaryDigits', 'extraStatement',
+    'nonRegularOperand', 'nonRegularImmediate'];
 
   // The WebAssembly is compiled synchronously, so the module object is ready
   // as soon as the factory returns.
@@ -132,17 +142,50 @@ function makeRezaro(createRezaroModule) {
     return module.HEAPU8.slice(pointer, pointer + size);
   }
 
+  function readText(pointer, size) {
+    return utf8.decode(copyOut(pointer, size));
+  }
+
+  // Each diagnostic's kind and texts come from the core's catalogue, once.
+  const diagnostics = DiagnosticIds.map((id, number) => Object.freeze({
+    id,
+    kind: module._rezaro_diagnostic_is_warning(number) !== 0 ? 'warning' : 'error',
+    ja: readText(module._rezaro_diagnostic_japanese_data(number),
+      module._rezaro_diagnostic_japanese_size(number)),
+    en: readText(module._rezaro_diagnostic_english_data(number),
+      module._rezaro_diagnostic_english_size(number)),
+  }));
+
+  function readSlot(result, slot) {
+    const found = [];
+    const count = module._rezaro_slot_diagnostic_count(result, slot);
+    for (let index = 0; index < count; ++index) {
+      found.push(diagnostics[module._rezaro_slot_diagnostic(result, slot, index)]);
+    }
+    return {
+      code: module._rezaro_slot_code(result, slot),
+      line: module._rezaro_slot_line(result, slot),
+      statement: readText(module._rezaro_slot_statement_data(result, slot),
+        module._rezaro_slot_statement_size(result, slot)),
+      error: found.some((diagnostic) => diagnostic.kind === 'error'),
+      warning: found.some((diagnostic) => diagnostic.kind === 'warning'),
+      diagnostics: found,
+    };
+  }
+
   function readSlots(result) {
     const slots = [];
     for (let slot = 0; slot < SlotCount; ++slot) {
-      slots.push({
-        code: module._rezaro_slot_field(result, slot, 0),
-        error: module._rezaro_slot_field(result, slot, 1) !== 0,
-        warning: module._rezaro_slot_field(result, slot, 2) !== 0,
-        line: module._rezaro_slot_field(result, slot, 3),
-      });
+      slots.push(readSlot(result, slot));
     }
     return slots;
+  }
+
+  function readExtraStatement(result) {
+    const diagnostic = module._rezaro_extra_statement_diagnostic(result);
+    return diagnostic < 0
+      ? null
+      : { line: module._rezaro_extra_statement_line(result), diagnostic: diagnostics[diagnostic] };
   }
 
   function readResult(result) {
@@ -153,14 +196,19 @@ function makeRezaro(createRezaroModule) {
     const imageNameBytes = image === null
       ? null
       : copyOut(module._rezaro_image_name_data(result), module._rezaro_image_name_size(result));
+    const extraStatement = readExtraStatement(result);
     return {
       console: copyOut(module._rezaro_console_data(result), module._rezaro_console_size(result)),
       image,
       imageName: imageNameBytes === null ? null : decodeShiftJis(imageNameBytes),
       imageNameBytes,
       status: module._rezaro_status(result),
+      failure: Failures[module._rezaro_failure(result)],
+      settings: { clock: Clocks[module._rezaro_clock(result)], beep: module._rezaro_beep(result) !== 0 },
       slots: readSlots(result),
-      extraStatementLine: module._rezaro_extra_statement_line(result),
+      extraStatement,
+      // The page's older name for extraStatement.line.
+      extraStatementLine: extraStatement === null ? 0 : extraStatement.line,
     };
   }
 

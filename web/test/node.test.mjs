@@ -50,27 +50,79 @@ describe('assemble in Node matches the command-line program byte for byte', () =
         assert.deepEqual(Buffer.from(actual.console), expected.console);
         assert.equal(actual.status, expected.status);
         assert.deepEqual(actual.image && Buffer.from(actual.image), expected.image);
+        assert.equal(actual.failure === 'none', expected.status !== 255);
+        // Every diagnostic given is one the program printed, in its slot's order.
+        const printed = api.decodeShiftJis(expected.console);
+        let from = 0;
+        for (const { diagnostics } of actual.slots) {
+          for (const { kind, ja } of diagnostics) {
+            from = printed.indexOf(`${kind === 'error' ? 'エラー' : '警告'}：${ja}`, from);
+            assert.notEqual(from, -1, ja);
+          }
+        }
       });
     }
   }
 });
 
 describe('the API', () => {
-  test('gives each slot its code, flags and source line, and the seventeenth statement\'s line', () => {
+  const brief = ({ code, line, statement, error, warning, diagnostics }) =>
+    ({ code, line, statement, error, warning, ids: diagnostics.map(({ id }) => id) });
+
+  test('gives each slot its code, statement, source line and diagnostics', () => {
     const mixed = api.assemble(sources.mixed, 'prog.asm');
-    assert.deepEqual(mixed.slots.slice(0, 8), [
-      { code: 0x33, error: false, warning: false, line: 2 },
-      { code: 0x00, error: true, warning: false, line: 3 },
-      { code: 0x25, error: false, warning: true, line: 4 },
-      { code: 0xc0, error: false, warning: true, line: 5 },
-      { code: 0xd0, error: false, warning: true, line: 6 },
-      { code: 0x00, error: true, warning: false, line: 7 },
-      { code: 0x00, error: true, warning: false, line: 8 },
-      { code: 0x00, error: false, warning: false, line: 0 },
+    assert.deepEqual(mixed.slots.slice(0, 8).map(brief), [
+      { code: 0x33, line: 2, statement: 'MOVA0011', error: false, warning: false, ids: [] },
+      { code: 0x00, line: 3, statement: 'FOO0001', error: true, warning: false, ids: ['undefinedMnemonic'] },
+      { code: 0x25, line: 4, statement: 'INA0101', error: false, warning: true, ids: ['nonRegularImmediate'] },
+      { code: 0xc0, line: 5, statement: 'JNCB', error: false, warning: true, ids: ['nonRegularOperand'] },
+      { code: 0xd0, line: 6, statement: 'JMPB', error: false, warning: true, ids: ['nonRegularOperand'] },
+      { code: 0x00, line: 7, statement: 'NOP0001', error: true, warning: false, ids: ['nopTakesNoImmediate'] },
+      { code: 0x00, line: 8, statement: 'MOVA01', error: true, warning: false, ids: ['undefinedMnemonic'] },
+      { code: 0x00, line: 0, statement: 'NOP', error: false, warning: false, ids: [] },
     ]);
     assert.equal(mixed.slots.length, 16);
+    assert.equal(mixed.extraStatement, null);
     assert.equal(mixed.extraStatementLine, 0);
-    assert.equal(api.assemble(sources.seventeen, 'prog.asm').extraStatementLine, 17);
+    const seventeen = api.assemble(sources.seventeen, 'prog.asm');
+    assert.equal(seventeen.extraStatement.line, 17);
+    assert.equal(seventeen.extraStatement.diagnostic.id, 'extraStatement');
+    assert.equal(seventeen.extraStatementLine, 17);
+  });
+
+  test('gives each diagnostic its kind and its texts in Japanese and English', () => {
+    const [warning, error] = api.assemble('MOVAB0021\r\n', 'prog.asm').slots[0].diagnostics;
+    assert.deepEqual(warning, { id: 'nonRegularImmediate', kind: 'warning',
+      ja: '非正規命令（非正規の即値アドレス）', en: 'non-regular instruction (non-regular immediate address)' });
+    assert.deepEqual(error, { id: 'immediateNotFourBinaryDigits', kind: 'error',
+      ja: '即値アドレス部が２進数４桁でない', en: 'the immediate address is not four binary digits' });
+    const longLine = api.assemble(sources.longStatement, 'prog.asm').slots[0];
+    assert.deepEqual(longLine.diagnostics.map(({ id }) => id), ['invalidInstruction']);
+    assert.equal(longLine.statement, 'NOP');
+  });
+
+  test('names why a run failed', () => {
+    const cases = [
+      [['prog.asm'], sources.typical, 'none', 0],
+      [['prog.asm'], sources.mixed, 'none', 3],
+      [['/?'], sources.typical, 'usage', 255],
+      [[''], sources.typical, 'source-not-opened', 255],
+      [['prog.txt'], sources.typical, 'name-not-derivable', 255],
+      [['prog.asm', 'prog.asm'], sources.typical, 'image-names-source', 255],
+      [['prog.asm', 'none/out.zir'], sources.typical, 'image-not-created', 255],
+    ];
+    for (const [[sourceName, imageName], bytes, failure, status] of cases) {
+      const result = api.assemble(bytes, sourceName, imageName);
+      assert.equal(result.failure, failure, sourceName);
+      assert.equal(result.status, status, sourceName);
+    }
+  });
+
+  test('gives the directive\'s clock and beep as the page\'s run speeds', () => {
+    assert.deepEqual(api.assemble(sources.typical, 'prog.asm').settings, { clock: 'manual', beep: true });
+    assert.deepEqual(api.assemble(sources.mixed, 'prog.asm').settings, { clock: '10', beep: true });
+    assert.deepEqual(api.assemble(sources.japaneseComment, 'prog.asm').settings, { clock: 'manual', beep: false });
+    assert.deepEqual(api.assemble(crlf([';@CLOCK=1', 'XYZ']), 'prog.asm').settings, { clock: '1', beep: true });
   });
 
   test('names the image it wrote: derived from the source name, or as given', () => {

@@ -1,9 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
+// Texts that unit and end-to-end tests expect, written once.
 namespace rezaro::testing {
+
+// `piece`, `count` times over.
+inline std::string repeated(std::string_view piece, std::size_t count) {
+  std::string bytes;
+  bytes.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes += piece;
+  }
+  return bytes;
+}
 
 // The listing entries of slots `first` to 15 behind the end of the source.
 inline std::string nopEntries(int first) {
