@@ -19,27 +19,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 size_mib=${BENCH_SIZE_MIB:-1024}
 runs=${BENCH_RUNS:-11}
 loops=${BENCH_LOOPS:-200}
-output_file=
-
-while getopts 'o:' option; do
-  case $option in
-    o) output_file=$OPTARG ;;
-    *) echo "usage: $0 [-o FILE]" >&2; exit 2 ;;
-  esac
-done
-
-rezaro=${REZARO:-$root/build/release/rezaro}
-if [[ ! -x $rezaro ]]; then
-  (cd "$root" && cmake --workflow --preset release >/dev/null)
-fi
-rezaro=$(realpath "$rezaro")
-
-for tool in hyperfine gcc awk; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$root/bench/measure.sh"
+start_bench "$@"
+rezaro=$(release_program "${REZARO:-$root/build/release/rezaro}")
 
 # --- the floor of a typical run: open, read, print about 1 KB, write 413 bytes
 
@@ -111,31 +93,6 @@ repeat_line $' \t  \t\t    \t \t  \t       \t\t  \t' "$work/separators.asm"
 
 # --- measuring
 
-# Times the commands in turn, once each per round, so that a change in the
-# machine's load falls on both sides alike; a first round only warms the caches.
-# Prints the median seconds of each command, one per line, in order.
-medians() {
-  local rounds=$1 round
-  shift
-  for ((round = 0; round <= rounds; ++round)); do
-    if ! hyperfine -N --style none --runs 1 --export-csv "$work/round.csv" "$@" \
-      >/dev/null 2>"$work/hyperfine.log"; then
-      cat "$work/hyperfine.log" >&2
-      return 1
-    fi
-    if ((round > 0)); then
-      awk -F, 'NR > 1 { print NR - 1, $2 }' "$work/round.csv"
-    fi
-  done | sort -k1,1n -k2,2g | awk '
-    { times[$1, ++count[$1]] = $2 }
-    END {
-      for (side = 1; side in count; ++side) {
-        n = count[side]
-        print (times[side, int((n + 1) / 2)] + times[side, int(n / 2) + 1]) / 2
-      }
-    }'
-}
-
 # Peak resident set size in KiB of a command, as the kernel counts it.
 cat >"$work/peak_rss.c" <<'EOF'
 #include <stdio.h>
@@ -189,16 +146,6 @@ rss_big=$(peak_rss "$rezaro" "$work/comments.asm" "$work/comments.zir")
 
 # --- the table
 
-row() {  # name, rezaro, floor, unit, target
-  awk -v name="$1" -v a="$2" -v b="$3" -v unit="$4" -v target="$5" 'BEGIN {
-    ratio = b > 0 ? a / b : 0
-    if (unit == "ms") { a *= 1000; b *= 1000 }
-    result = b > 0 && ratio <= target ? "pass" : "FAIL"
-    printf "| %s | %.1f %s | %.1f %s | %.2f | <= %.2f | %s |\n",
-           name, a, unit, b, unit, ratio, target, result
-  }'
-}
-
 table() {
   echo "| comparison | REZaro | floor | ratio | target | result |"
   echo "|---|---|---|---|---|---|"
@@ -208,12 +155,4 @@ table() {
   row "peak RSS: $size_mib MiB run vs typical run" "$rss_big" "$rss_typical" KiB 1.1
 }
 
-result=$(table)
-echo "$result"
-if [[ -n $output_file ]]; then
-  echo "$result" >"$output_file"
-fi
-# A missed target fails the script, so that it can guard a build.
-if grep -q FAIL <<<"$result"; then
-  exit 3
-fi
+finish_bench "$(table)"

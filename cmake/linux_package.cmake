@@ -1,5 +1,6 @@
-# Installs rezaro where a Linux tool lives (the program itself is installed by
-# src/CMakeLists.txt), and lets `cpack` make a .deb and a tarball of it.
+# Installs rezaro and rezaro-run where a Linux tool lives (the programs
+# themselves are installed by src/CMakeLists.txt), and lets `cpack` make a .deb
+# and a tarball of them.
 
 # The documentation goes to share/doc/rezaro, not to the project's name.
 set(CMAKE_INSTALL_DOCDIR share/doc/rezaro CACHE PATH "Documentation root (share/doc/rezaro)")
@@ -25,7 +26,7 @@ set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME rezaro)
 set(CPACK_PACKAGE_VENDOR "The REZaro developers")
 set(CPACK_PACKAGE_CONTACT "REZaro developers <dev@rezaro.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "assembler for the 4-bit processor of the ZIR emulator")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "assembler and simulator for the 4-bit processor of the ZIR emulator")
 set(CPACK_PACKAGE_DESCRIPTION [[
 REZaro assembles a source file of up to sixteen statements for the 4-bit
 processor of the ZIR emulator into the 132-line image file that the
@@ -34,6 +35,8 @@ one entry per statement slot with its code byte, or the errors and warnings
 the statement drew.
 
 The first line of the source may choose the clock and turn off the beep.
+rezaro-run runs an image file or a source on the processor and prints
+each clock's state as a table or as JSON lines.
 Manual pages in English and Japanese and two example programs are included.]])
 # rezaro-1.0-Linux-x86_64.tar.gz
 set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})

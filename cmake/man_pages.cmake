@@ -4,8 +4,9 @@
 # install step and by cmake/package_staging.cmake.
 
 # The folders of the pages below man/, and of the installed pages below the
-# man folder: English at the top, Japanese in ja.
+# man folder: English at the top, Japanese in ja; and the pages in each.
 set(REZARO_MAN_LANGUAGES "" /ja)
+set(REZARO_MAN_PAGES rezaro.1 rezaro-run.1)
 
 # The page `source` is written to `destination` with its `.ds Docdir`,
 # `.ds Licence` and `.nr Unpacked` lines set to `docdir`, `licence` (the
@@ -19,7 +20,7 @@ function(rezaro_write_man_page source destination docdir licence unpacked)
   file(WRITE "${destination}" "${page}")
 endfunction()
 
-# Installs the English and the Japanese page from `source_dir`/man into
+# Installs the English and the Japanese pages from `source_dir`/man into
 # `mandir` under the install prefix, naming `docdir` (both relative to the
 # prefix unless absolute), by way of the folder `staged`. Run at install time,
 # where CMAKE_INSTALL_PREFIX is known; file(INSTALL) adds DESTDIR.
@@ -30,9 +31,11 @@ function(rezaro_install_man_pages source_dir staged mandir docdir)
     endif()
   endforeach()
   foreach(language IN LISTS REZARO_MAN_LANGUAGES)
-    rezaro_write_man_page("${source_dir}/man${language}/rezaro.1" "${staged}${language}/rezaro.1"
-                          "${docdir}" LICENSE 0)
-    file(INSTALL "${staged}${language}/rezaro.1" DESTINATION "${mandir}${language}/man1")
+    foreach(page IN LISTS REZARO_MAN_PAGES)
+      rezaro_write_man_page("${source_dir}/man${language}/${page}" "${staged}${language}/${page}"
+                            "${docdir}" LICENSE 0)
+      file(INSTALL "${staged}${language}/${page}" DESTINATION "${mandir}${language}/man1")
+    endforeach()
   endforeach()
   # file(INSTALL) lists what it installed here, for install_manifest.txt.
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)

@@ -22,9 +22,11 @@ else()
   set(unpacked 1)
 endif()
 foreach(language IN LISTS REZARO_MAN_LANGUAGES)
-  rezaro_write_man_page(${CPACK_REZARO_SOURCE_DIR}/man${language}/rezaro.1
-                        ${root}/${CPACK_REZARO_MANDIR}${language}/man1/rezaro.1
-                        ${docdir} ${licence} ${unpacked})
+  foreach(page IN LISTS REZARO_MAN_PAGES)
+    rezaro_write_man_page(${CPACK_REZARO_SOURCE_DIR}/man${language}/${page}
+                          ${root}/${CPACK_REZARO_MANDIR}${language}/man1/${page}
+                          ${docdir} ${licence} ${unpacked})
+  endforeach()
 endforeach()
 
 if(NOT CPACK_GENERATOR STREQUAL "DEB")

@@ -1,14 +1,17 @@
 #include "diagnostics/console.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "diagnostics/line_ends.h"
+#include "diagnostics/terminal_names.h"
 
 namespace rezaro {
 
 namespace {
 
 constexpr std::string_view ColourReset = "\x1b[0m";
+constexpr std::string_view Gap = "  ";
 
 std::string_view colourOf(TextKind kind) {
   switch (kind) {
@@ -20,6 +23,8 @@ std::string_view colourOf(TextKind kind) {
       return "\x1b[32m";
     case TextKind::ErrorTotal:
       return "\x1b[31m";
+    case TextKind::SourceLine:
+      return "\x1b[2m";
     case TextKind::Plain:
       break;
   }
@@ -99,6 +104,20 @@ void Console::printCutToLine(TextKind kind, const char* line, int length) {
   settle();
 }
 
+void Console::printSourceLine(std::string_view name, std::uint64_t line) {
+  if (!style_.sourceLines) {
+    return;
+  }
+  char number[24] = {':'};
+  const char* end = std::to_chars(number + 1, number + sizeof number, line).ptr;
+  // An error ends in its own two blanks; a code entry needs them.
+  gapOwed_ = lastByte_ != ' ';
+  printParts(TextKind::SourceLine, {}, {name, true},
+             std::string_view(number, static_cast<std::size_t>(end - number)));
+  gapOwed_ = true;
+  settle();
+}
+
 void Console::printWhole(TextKind kind, std::string_view text) {
   const std::size_t end = trailingBlanksStart(text);
   printParts(kind, text.substr(0, end), {}, text.substr(end));
@@ -126,6 +145,16 @@ void Console::printParts(TextKind kind, std::string_view head, Fill fill, std::s
 }
 
 void Console::append(std::string_view text) {
+  if (text.empty()) {
+    return;
+  }
+  if (gapOwed_) {
+    gapOwed_ = false;
+    if (text.front() != '\n') {
+      append(Gap);
+    }
+  }
+  lastByte_ = text.back();
   while (!text.empty()) {
     used_ += copyWithCrLf(text, buffer_ + used_, sizeof buffer_ - used_);
     if (!text.empty()) {
@@ -135,6 +164,15 @@ void Console::append(std::string_view text) {
 }
 
 void Console::appendName(std::string_view name) {
+  if (style_.quotedNames) {
+    // readableTexts: the terminal reads UTF-8
+    appendEncodedName(terminalName(name, style_.readableTexts));
+  } else {
+    appendEncodedName(name);
+  }
+}
+
+void Console::appendEncodedName(std::string_view name) {
   while (!name.empty()) {
     char piece[256];
     const std::size_t size = sink_.encodeName(name, piece, sizeof piece);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "diagnostics/console_style.h"
@@ -31,6 +32,10 @@ class Console {
   // the result must fit in a line of the listing.
   void printFormatted(const ConsoleText& format, int number);
   void printFormatted(const ConsoleText& format, int number, const char* text);
+  // Names where the listing entry just printed stands in the source, as
+  // "name:line" (the form terminals and editors link to), set off by two
+  // blanks from the text before and after it; only if the style asks for it.
+  void printSourceLine(std::string_view name, std::uint64_t line);
   void flush();
 
  private:
@@ -48,12 +53,15 @@ class Console {
   void printCutToLine(TextKind kind, const char* line, int length);
   void append(std::string_view text);
   void appendName(std::string_view name);
+  void appendEncodedName(std::string_view name);
   void settle();
 
   ConsoleSink& sink_;
   ConsoleStyle style_;
   char buffer_[4096] = {};
   std::size_t used_ = 0;
+  char lastByte_ = '\n';  // the last byte printed
+  bool gapOwed_ = false;  // two blanks go before the next text on this line
 };
 
 }  // namespace rezaro

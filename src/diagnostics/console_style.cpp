@@ -1,6 +1,7 @@
 #include "diagnostics/console_style.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace rezaro {
 
@@ -9,6 +10,33 @@ namespace {
 bool namesUtf8(std::string_view codeset) {
   // glibc and macOS say "UTF-8"; other systems spell it without the dash.
   return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A locale name such as "en_US.UTF-8" or "ja_JP.utf8@modifier" names its
+// character set behind the period.
+bool localeNameSaysUtf8(std::string_view name) {
+  name = name.substr(0, name.find('@'));
+  const std::size_t period = name.rfind('.');
+  if (period == std::string_view::npos) {
+    return false;
+  }
+  std::string_view codeset = name.substr(period + 1);
+  char lower[6] = {};
+  if (codeset.size() > sizeof lower) {
+    return false;
+  }
+  for (std::size_t i = 0; i < codeset.size(); ++i) {
+    lower[i] = lowerAscii(codeset[i]);
+  }
+  codeset = std::string_view(lower, codeset.size());
+  return codeset == "utf-8" || codeset == "utf8";
+}
+
+bool terminalReadsUtf8(const TerminalFacts& facts) {
+  return facts.localeSetting != nullptr ? localeNameSaysUtf8(facts.localeSetting)
+                                        : namesUtf8(facts.codeset);
 }
 
 bool coloursWanted(const TerminalFacts& facts) {
@@ -25,8 +53,10 @@ ConsoleStyle chooseConsoleStyle(const TerminalFacts& facts) {
     return style;
   }
   style.immediate = true;
-  if (namesUtf8(facts.codeset)) {
+  style.quotedNames = true;
+  if (terminalReadsUtf8(facts)) {
     style.readableTexts = true;
+    style.sourceLines = true;
     style.colour = coloursWanted(facts);
   }
   return style;

@@ -11,6 +11,7 @@ enum class TextKind : unsigned char {
   Warning,     // "警告：..." : yellow
   Success,     // "アセンブル成功": green
   ErrorTotal,  // "%d個のエラー": red
+  SourceLine,  // "prog.asm:5" behind a listing entry: dim
 };
 
 // One text of the console catalogue: the Shift_JIS bytes that redirected output

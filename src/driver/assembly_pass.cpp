@@ -15,7 +15,15 @@ const ConsoleText* reportedSince(std::int32_t before, std::int32_t now, const Co
   return now != before ? last : nullptr;
 }
 
-void assembleSlot(int slot, SourceStream& source, StatementText& text, AssemblyState& state) {
+// On a terminal each entry ends with the source line of its statement, if any.
+void printSourceLine(Console& console, const char* src, const StatementText& text) {
+  if (text.line != 0) {
+    console.printSourceLine(src, text.line);
+  }
+}
+
+void assembleSlot(int slot, const char* src, SourceStream& source, StatementText& text,
+                  AssemblyState& state) {
   Diagnostics& diagnostics = state.diagnostics;
   const DiagnosticCounts before = diagnostics.counts;
   diagnostics.console.printFormatted(messages::slotPrefix, slot);
@@ -31,10 +39,12 @@ void assembleSlot(int slot, SourceStream& source, StatementText& text, AssemblyS
   if (record.error == nullptr) {
     diagnostics.console.printFormatted(messages::codeEntry, code, text.characters);
   }
+  printSourceLine(diagnostics.console, src, text);
 }
 
 // A seventeenth statement is an error; so is whatever the reader rejects there.
-void checkForExtraStatement(SourceStream& source, StatementText& text, AssemblyState& state) {
+void checkForExtraStatement(const char* src, SourceStream& source, StatementText& text,
+                            AssemblyState& state) {
   Diagnostics& diagnostics = state.diagnostics;
   const auto errorsBefore = diagnostics.counts.errorCount;
   readStatement(text, source, diagnostics);
@@ -43,6 +53,7 @@ void checkForExtraStatement(SourceStream& source, StatementText& text, AssemblyS
   }
   if (diagnostics.counts.errorCount != errorsBefore) {
     state.listing.extraStatement = ExtraStatementRecord{text.line, diagnostics.lastError};
+    printSourceLine(diagnostics.console, src, text);
   }
 }
 
@@ -56,13 +67,17 @@ PassResult assembleSource(const char* src, Host& host, AssemblyState& state) {
     return PassResult::SourceNotOpened;
   }
   readDirective(source, state.program.settings);
-  source.rewind();
+  if (!source.rewind()) {
+    // Said before the listing, which would otherwise show an empty program.
+    console.printWithText(messages::sourceNotReadAgain, src);
+    return PassResult::SourceNotRead;
+  }
   console.printWithText(messages::listingHeader, src);
   StatementText text;
   for (int slot = 0; slot < SlotCount; ++slot) {
-    assembleSlot(slot, source, text, state);
+    assembleSlot(slot, src, source, text, state);
   }
-  checkForExtraStatement(source, text, state);
+  checkForExtraStatement(src, source, text, state);
   // A read error would make this the image of a truncated program.
   if (source.readFailed()) {
     console.printWithText(messages::sourceNotRead, src);

@@ -4,6 +4,7 @@
 
 #include "diagnostics/messages.h"
 #include "driver/command_line.h"
+#include "embed/conversions.h"
 #include "platform/memory_host.h"
 
 namespace rezaro::embed {
@@ -52,18 +53,6 @@ Failure failureOf(RunFailure failure) {
       break;
   }
   return Failure::ImageNotWritten;
-}
-
-Settings settingsOf(const DirectiveSettings& settings) {
-  switch (settings.clockSelection) {
-    case ClockSelection::Clock1:
-      return {Clock::OneHertz, settings.beepEnabled};
-    case ClockSelection::Clock10:
-      return {Clock::TenHertz, settings.beepEnabled};
-    case ClockSelection::None:
-      break;
-  }
-  return {Clock::Manual, settings.beepEnabled};
 }
 
 Slot slotOf(const SlotRecord& record) {

@@ -1,13 +1,15 @@
 #pragma once
 
 // REZaro's embedding API: one run of the assembler on bytes in memory, given
-// back as data. Only standard headers: nothing of the assembler's insides.
+// back as data; image files read and written; programs disassembled and run
+// on the processor. Only standard headers: nothing of the assembler's insides.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace rezaro::embed {
@@ -50,6 +52,8 @@ enum class Clock { Manual, OneHertz, TenHertz };
 struct Settings {
   Clock clock = Clock::Manual;
   bool beep = true;
+
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // What one of the sixteen slots came to.
@@ -85,5 +89,131 @@ struct Assembly {
 // only the file `sourceName` with `sourceBytes`, all in memory.
 [[nodiscard]] Assembly assemble(std::string_view sourceBytes, std::string_view sourceName,
                                 std::optional<std::string_view> imageName = std::nullopt);
+
+// A program as an image file holds it: the sixteen code bytes, slot 0 first,
+// and the settings of the clock and beep lines.
+struct Program {
+  std::array<std::uint8_t, 16> codes{};
+  Settings settings;
+
+  friend bool operator==(const Program&, const Program&) = default;
+};
+
+// What the image reader expected where an image file's bytes went wrong.
+enum class ImageProblem {
+  TooLong,            // more than 4096 bytes: no image (line 0)
+  BitExpected,        // lines 1 to 128: 0 or 1
+  ClockLineExpected,  // lines 129 to 131: #TRUE# or #FALSE#
+  SecondClock,        // #FALSE#, since an earlier clock line is #TRUE#
+  NoClock,            // line 131: #TRUE#, since none before it is
+  BeepExpected,       // line 132: 0 or 1
+  LineEndMissing,     // the file ends inside the line
+  LineMissing,        // the file ends before the line
+  ExtraLine,          // line 133: the file should have ended
+};
+
+struct ImageError {
+  ImageProblem problem = ImageProblem::TooLong;
+  std::uint32_t line = 0;  // 1 for the first line; 0 for the file as a whole
+  // The message that rezaro-run prints for it, without the program's and the
+  // file's name: "line 5: expected 0 or 1 (slot 0, bit 4)".
+  std::string english;
+  std::string japanese;  // the same in Japanese, UTF-8
+};
+
+// The program in the bytes of an image file, exactly as rezaro writes one
+// (CR LF or LF line ends), or the first problem met reading from the top.
+[[nodiscard]] std::variant<Program, ImageError> readImage(std::string_view bytes);
+
+// The 413 bytes of the image file of `program`.
+[[nodiscard]] std::string formatImage(const Program& program);
+
+struct Disassembly {
+  std::string source;     // a source that rezaro assembles back to the image; LF line ends
+  bool roundTrip = true;  // false when a slot holds opcode 8 or 10, which no statement gives
+  std::vector<int> unwritableSlots;  // those slots; the source has a NOP in their place
+};
+
+[[nodiscard]] Disassembly disassemble(const Program& program);
+
+// The processor's state between clocks. Reset gives all zeros.
+struct MachineState {
+  std::uint8_t a = 0;
+  std::uint8_t b = 0;
+  std::uint8_t out = 0;  // the four lamps, bit 3 on the left
+  std::uint8_t pc = 0;   // the slot of the next instruction
+  bool carry = false;
+
+  friend bool operator==(const MachineState&, const MachineState&) = default;
+};
+
+// One clock, as rezaro-run --format json prints it.
+struct Step {
+  std::uint64_t step = 0;    // 1 for the first clock after reset
+  std::uint8_t address = 0;  // the slot executed
+  std::uint8_t code = 0;
+  std::uint8_t in = 0;  // the switches during the clock
+  MachineState after;
+};
+
+// The switches take `in` from clock `fromClock` on (clocks counted from reset).
+struct InputChange {
+  std::uint64_t fromClock = 1;
+  std::uint8_t in = 0;
+};
+
+struct RunRequest {
+  std::uint64_t clocks = 0;  // at most this many clocks
+  // The switches: `in` until the first change of `schedule`, whose changes
+  // must name clocks from 1 on in increasing order and values up to 15.
+  std::uint8_t in = 0;
+  std::vector<InputChange> schedule;
+  // Bit s set: the run stops before it executes slot s, though never before
+  // its first clock, so that a run can go on from where one stopped.
+  std::uint16_t stopBefore = 0;
+  bool recordSteps = false;  // keep every clock in RunResult::steps
+};
+
+enum class RunStop {
+  Limit,            // all the clocks asked for ran
+  Halt,             // the machine halted
+  Breakpoint,       // the next clock would execute a slot of stopBefore
+  ScheduleRefused,  // the schedule is out of order or too wide: nothing ran
+};
+
+struct RunResult {
+  RunStop stop = RunStop::Limit;
+  std::vector<Step> steps;  // every clock run, when asked for
+};
+
+// The processor with one program in it. A run of --show final length
+// (10^12 clocks) takes milliseconds: once the switches change no more, a
+// repeating state is skipped round by round.
+class Machine {
+ public:
+  explicit Machine(const Program& program);
+
+  // Back to the state after reset: all zeros, no clock run.
+  void reset();
+  // Puts back a state that the machine had after `clocks` clocks, such as
+  // one a history of earlier steps kept: stepping back.
+  void restore(const MachineState& state, std::uint64_t clocks);
+
+  [[nodiscard]] const MachineState& state() const { return state_; }
+  [[nodiscard]] std::uint64_t clocks() const { return clocks_; }  // since reset
+  // The last clock left the state as it found it (and, in a run, no later
+  // change of the switches was scheduled): it would stay so for ever.
+  [[nodiscard]] bool halted() const { return halted_; }
+
+  // One clock with the switches at `in`.
+  Step step(std::uint8_t in);
+  RunResult run(const RunRequest& request);
+
+ private:
+  Program program_;
+  MachineState state_;
+  std::uint64_t clocks_ = 0;
+  bool halted_ = false;
+};
 
 }  // namespace rezaro::embed

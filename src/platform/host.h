@@ -14,12 +14,20 @@ struct TerminalFacts {
   bool coloursPossible = false;   // the terminal takes SGR sequences
   const char* noColor = nullptr;  // the NO_COLOR variable, if set
   const char* term = nullptr;     // the TERM variable, if set
+  // When the locale could not be loaded (set, but not installed): the first
+  // of LC_ALL, LC_CTYPE and LANG that is set, whose name still tells its
+  // character set. `codeset` is then empty.
+  const char* localeSetting = nullptr;
 };
 
 // Where the console's bytes finally go.
 class ConsoleSink {
  public:
   virtual void write(const char* bytes, std::size_t size) = 0;
+
+  // Whether a write has failed (a pipe that nobody reads any more, a full
+  // disk), so that a long output can stop early. The assembler prints on.
+  [[nodiscard]] virtual bool writeFailed() const { return false; }
 
   // What kind of console this is; asked once, when a Console is made.
   virtual TerminalFacts terminalFacts() { return {}; }

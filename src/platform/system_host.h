@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/user_language.h"
 #include "platform/wide_text.h"
 
 namespace rezaro {
 
-// Sets the process up once, before anything is printed: standard output in
-// binary (our own layer makes the CR LF), and no signal for a pipe nobody
-// reads or a file-size limit, so that such writes fail like any other.
+// Sets the process up once, before anything is printed: standard output and
+// standard error in binary (our own layer makes the CR LF); no signal for a pipe nobody reads or
+// a file-size limit, so that such writes fail like any other; and an
+// interruption (Ctrl+C, SIGTERM, SIGHUP, a closed console) that removes a
+// temporary image file before the process ends as it would have.
 void prepareProcess();
 
 // Windows: the wide command line as the UTF-8 names that the assembler works
@@ -27,9 +30,62 @@ class Utf8CommandLine {
   std::vector<char*> pointers_;
 };
 
-// The host that the rezaro program runs on: the operating system's files and
-// standard output.
-class SystemHost final : public Host, public ConsoleSink {
+// The language of the user's messages: on POSIX systems the first of LC_ALL,
+// LC_MESSAGES and LANG that is set decides (Japanese when it starts with "ja");
+// on Windows the user's display language.
+[[nodiscard]] UserLanguage userLanguage();
+
+// The identity of an open file. `regular` is false for a device, a FIFO or a
+// terminal, which are never "the same file" as another name.
+struct FileIdentity {
+  bool regular = false;
+  unsigned long long volume = 0;
+  unsigned long long index = 0;
+};
+
+// Standard output or standard error as a console: a terminal or a Windows
+// console, or a file or pipe that it is redirected to.
+class StandardStream final : public ConsoleSink {
+ public:
+  enum class Which { Output, Errors };
+
+  explicit StandardStream(Which which) : which_(which) {}
+  StandardStream(const StandardStream&) = delete;
+  StandardStream& operator=(const StandardStream&) = delete;
+#ifdef _WIN32
+  ~StandardStream();  // gives the console back the mode it had
+#else
+  ~StandardStream() = default;
+#endif
+
+  TerminalFacts terminalFacts() override;
+  void write(const char* bytes, std::size_t size) override;
+  [[nodiscard]] bool writeFailed() const override { return failed_; }
+  std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override;
+
+ private:
+  [[nodiscard]] std::FILE* file() const { return which_ == Which::Output ? stdout : stderr; }
+  // Writes to the file the stream is redirected to.
+  void writeFile(const char* bytes, std::size_t size);
+
+  Which which_;
+  bool failed_ = false;
+#ifdef _WIN32
+  // A Windows console, written in UTF-16; null for redirected output.
+  bool enableColours(unsigned long mode);
+  void writeConsoleUnits(const wchar_t* units, unsigned long count);
+  void* console_ = nullptr;
+  unsigned long consoleMode_ = 0;  // the console's mode before colours were enabled
+  bool consoleModeChanged_ = false;
+  Utf16Decoder consoleDecoder_;
+#endif
+};
+
+// The host that the programs run on: the operating system's files, standard
+// output, and standard error for rezaro-run's messages. posix_host.cpp and
+// windows_host.cpp implement it, one per system; system_host.cpp holds what
+// the two share.
+class SystemHost final : public Host {
  public:
   SystemHost() = default;
   SystemHost(const SystemHost&) = delete;
@@ -42,53 +98,23 @@ class SystemHost final : public Host, public ConsoleSink {
   bool rewindSource() override;
   void closeSource() override;
 
+  // A regular file, or a name that does not exist yet, is replaced whole or
+  // not at all: the image goes to a temporary file beside the file it
+  // replaces, which then takes its place. Anything else (a device, a FIFO, a
+  // dangling link), a folder where no temporary file can be made, and a file
+  // that cannot be replaced but can be written are written in place. The
+  // source is never written: its identity is compared with what is actually
+  // replaced or opened, never with what a name led to earlier.
   ImageWriteOutcome writeImage(const char* name, std::string_view bytes) override;
 
-  ConsoleSink& console() override { return *this; }
-  TerminalFacts terminalFacts() override;
-  void write(const char* bytes, std::size_t size) override;
-  std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override;
+  ConsoleSink& console() override { return output_; }
+  ConsoleSink& errorConsole() { return errors_; }
 
  private:
-  // A regular file, or a name that does not exist yet, is replaced whole or
-  // not at all: the image goes to a temporary file beside it, which then
-  // takes its place. Anything else (a device, a FIFO), or a folder where no
-  // temporary file can be made, is written in place.
-  enum class ImageNameKind { RegularOrMissing, Other };
-  bool namesSource(const char* name);
-  ImageNameKind imageNameKind(const char* name);
-  bool createTemporaryImage(const char* name);
-  bool openImageInPlace(const char* name);
-  bool writeImageBytes(std::string_view bytes);
-  bool closeImage();
-  bool replaceImage();
-  void discardTemporaryImage();
-  ImageWriteOutcome writeThroughTemporary(std::string_view bytes);
-
-  // Enough for any path the system takes, and the temporary file's suffix.
-  static constexpr std::size_t PathCapacity = 4096 + 64;
-
-  // The identity of the source file, kept after it is closed; `regular` is
-  // false for a device, a FIFO or a terminal, which are never "the same file".
-  struct FileIdentity {
-    bool regular = false;
-    unsigned long long volume = 0;
-    unsigned long long index = 0;
-  };
-
-  // A Windows console, written in UTF-16; null for redirected output.
-  bool enableColours(unsigned long mode);
-  void writeConsoleUnits(const wchar_t* units, unsigned long count);
-  void* consoleOutput_ = nullptr;
-  unsigned long consoleMode_ = 0;  // the console's mode before colours were enabled
-  bool consoleModeChanged_ = false;
-  Utf16Decoder consoleDecoder_;
-
   std::FILE* source_ = nullptr;
   FileIdentity sourceIdentity_;
-  std::FILE* image_ = nullptr;
-  char temporaryPath_[PathCapacity] = {};  // empty when there is no temporary file
-  char targetPath_[PathCapacity] = {};     // the file the temporary file replaces
+  StandardStream output_{StandardStream::Which::Output};
+  StandardStream errors_{StandardStream::Which::Errors};
 };
 
 }  // namespace rezaro

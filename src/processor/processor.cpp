@@ -8,18 +8,16 @@ namespace rezaro {
 
 namespace {
 
-// A clock works on two words. `at` is the address plus 16 when the carry is
-// set: the index of the route to take. `registers` holds a, b, in and out at
-// fixed bit positions, with a zero field to add to. Each source field has a
-// clear bit above it, so that the carry of the sum lands in bit 4 of the
-// shifted word without a mask; the jumps write their sum into a scratch field.
+// A clock works on the address, the carry and one word of registers, which
+// holds a, b, in and out at fixed bit positions, with a zero field to add
+// to. Each field has a clear bit above it, so that the carry of the sum lands
+// in bit 4 of the shifted word without a mask.
 enum Field : std::uint8_t {
   A = 0,
   B = 5,
   In = 10,
   Zero = 15,
   Out = 20,
-  Scratch = 24,
   Pc,  // not a register field: the sum becomes the address
 };
 
@@ -53,31 +51,29 @@ constexpr std::array<Opcode, 16> Opcodes = {{
     {Zero, Pc, false},
 }};
 
-SlotRoute routeOf(std::uint8_t code, std::uint8_t slot, bool carryBefore) {
+SlotRoute routeOf(std::uint8_t code) {
   const Opcode& opcode = Opcodes[code >> 4];
   SlotRoute route;
   route.source = opcode.source;
   route.immediate = code & FieldMask;
-  route.destination = opcode.destination;
-  route.addressMask = CarryBit;
-  route.nextPc = (slot + 1) & FieldMask;
   if (opcode.destination == Pc) {
-    route.destination = Scratch;
-    if (!opcode.onlyWithoutCarry || !carryBefore) {
-      route.addressMask = CarryBit | FieldMask;
-      route.nextPc = 0;
-    }
+    route.keep = ~0U;
+    route.kind = opcode.onlyWithoutCarry ? SlotRoute::JumpWithoutCarry : SlotRoute::Jump;
+  } else {
+    route.keep = ~(FieldMask << opcode.destination);
+    route.destination = opcode.destination;
   }
   return route;
 }
 
 struct Packed {
-  std::size_t at = 0;
+  std::uint32_t pc = 0;
+  std::uint32_t carry = 0;  // CarryBit when set
   std::uint32_t registers = 0;
 };
 
 Packed pack(const MachineState& state, std::uint8_t in) {
-  return {(state.pc & FieldMask) | (state.carry ? CarryBit : 0),
+  return {state.pc & FieldMask, state.carry ? CarryBit : 0,
           (state.a & FieldMask) << A | (state.b & FieldMask) << B | (in & FieldMask) << In |
               (state.out & FieldMask) << Out};
 }
@@ -88,26 +84,37 @@ std::uint8_t field(std::uint32_t word, Field position) {
 
 MachineState unpack(const Packed& packed) {
   return {field(packed.registers, A), field(packed.registers, B), field(packed.registers, Out),
-          static_cast<std::uint8_t>(packed.at & FieldMask), (packed.at & CarryBit) != 0};
+          static_cast<std::uint8_t>(packed.pc), packed.carry != 0};
 }
 
 bool sameState(const Packed& left, const Packed& right) {
-  return left.at == right.at && ((left.registers ^ right.registers) & VisibleRegisters) == 0;
+  return left.pc == right.pc && left.carry == right.carry &&
+         ((left.registers ^ right.registers) & VisibleRegisters) == 0;
 }
 
-// One clock: a few reads of one route and a few operations, no branch.
+// A clock that keeps its address is a jump taken to itself, and a jump writes
+// no register: it leaves the state as it found it when it keeps the carry too.
+bool keptState(const Packed& before, const Packed& after) {
+  return after.pc == before.pc && after.carry == before.carry;
+}
+
+// One clock. The next address waits for the sum only at a jump: elsewhere it
+// is the address plus one, and the branch on the slot's kind, which follows
+// the program's path, is predicted, so that clocks overlap.
 inline void step(const SlotRoute* routes, Packed& state) {
-  const SlotRoute& route = routes[state.at];
+  const SlotRoute& route = routes[state.pc];
   const std::uint32_t sum = (state.registers >> route.source) + route.immediate;
-  const unsigned destination = route.destination;
-  state.registers = (state.registers & ~(FieldMask << destination)) | (sum & FieldMask)
-                                                                          << destination;
-  state.at = (sum & route.addressMask) | route.nextPc;
+  std::uint32_t next = (state.pc + 1) & FieldMask;
+  if (route.kind == SlotRoute::Write) {
+    state.registers = (state.registers & route.keep) | (sum & FieldMask) << route.destination;
+  } else if (route.kind == SlotRoute::Jump || state.carry == 0) {
+    next = sum & FieldMask;
+  }
+  state.carry = sum & CarryBit;
+  state.pc = next;
 }
 
-// A run, one stretch of unchanging switches after another. Only the clock
-// that leaves `at` as it found it can halt: a clock that keeps its address is
-// a jump taken to itself, and a jump writes no register.
+// A run, one stretch of unchanging switches after another.
 class Run {
  public:
   Run(const Processor& processor, const InputSchedule& schedule, const RunPlan& plan)
@@ -122,7 +129,7 @@ class Run {
              std::min(plan.clocks, std::numeric_limits<std::uint64_t>::max() - plan.clocksBefore)) {
   }
 
-  RunOutcome toEnd() {
+  RunEnd toEnd() {
     while (clock_ < end_) {
       setSwitches(schedule_.inputAt(clock_ + 1));
       const std::optional<std::uint64_t> change = schedule_.changeAfter(clock_ + 1);
@@ -151,16 +158,16 @@ class Run {
 
   bool observeTo(std::uint64_t end, bool last) {
     while (observer_ != nullptr && clock_ < end) {
-      const std::size_t before = state_.at;
+      const Packed before = state_;
       step(routes_, state_);
       ++clock_;
-      const auto address = static_cast<std::uint8_t>(before & FieldMask);
+      const auto address = static_cast<std::uint8_t>(before.pc);
       const ClockRecord record{clock_, address, processor_.codes()[address],
                                field(state_.registers, In), unpack(state_)};
       if (!observer_->observe(record)) {
         observer_ = nullptr;
       }
-      if (last && state_.at == before) {
+      if (last && keptState(before, state_)) {
         return true;
       }
     }
@@ -173,10 +180,10 @@ class Run {
     bool halted = false;
     if (last) {
       while (clock < end && !halted) {
-        const std::size_t before = state.at;
+        const Packed before = state;
         step(routes_, state);
         ++clock;
-        halted = state.at == before;
+        halted = keptState(before, state);
       }
     } else {
       for (; clock < end; ++clock) {
@@ -197,10 +204,10 @@ class Run {
     std::uint64_t power = 1;
     std::uint64_t length = 0;
     while (clock_ < end) {
-      const std::size_t before = state_.at;
+      const Packed before = state_;
       step(routes_, state_);
       ++clock_;
-      if (last && state_.at == before) {
+      if (last && keptState(before, state_)) {
         return true;
       }
       ++length;
@@ -230,9 +237,8 @@ class Run {
 }  // namespace
 
 Processor::Processor(const ProgramCodes& codes) : codes_(codes) {
-  for (std::uint8_t slot = 0; slot < 16; ++slot) {
-    routes_[slot] = routeOf(codes[slot], slot, false);
-    routes_[slot + 16] = routeOf(codes[slot], slot, true);
+  for (std::size_t slot = 0; slot < codes.size(); ++slot) {
+    routes_[slot] = routeOf(codes[slot]);
   }
 }
 
@@ -242,7 +248,7 @@ MachineState Processor::clock(const MachineState& state, std::uint8_t in) const 
   return unpack(packed);
 }
 
-RunOutcome Processor::run(const InputSchedule& schedule, const RunPlan& plan) const {
+RunEnd Processor::run(const InputSchedule& schedule, const RunPlan& plan) const {
   return Run(*this, schedule, plan).toEnd();
 }
 

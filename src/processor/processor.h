@@ -40,7 +40,7 @@ struct RunPlan {
   Stepping stepping = Stepping::SkipRepeats;
 };
 
-struct RunOutcome {
+struct RunEnd {
   MachineState state;        // after the last clock run
   std::uint64_t clocks = 0;  // clocks from reset, the halting clock included
   // The last clock left the state as it found it and the schedule changes the
@@ -48,15 +48,20 @@ struct RunOutcome {
   bool halted = false;
 };
 
-// How one clock at one slot, with one carry before it, moves the values: the
-// source field, the immediate, where the sum goes, and the next address.
-// Built once per program, so that a clock is a few table reads and no branch.
+// How one clock at one slot moves the values: the source field, the
+// immediate, and where the sum goes. Built once per program, so that a clock
+// is a few table reads and one well-predicted branch.
 struct alignas(8) SlotRoute {
+  enum Kind : std::uint8_t {
+    Write,             // the sum goes to a register field, the address moves on
+    Jump,              // the sum becomes the address
+    JumpWithoutCarry,  // the sum becomes the address when the carry was clear
+  };
+  std::uint32_t keep = 0;   // the register word's bits that the clock leaves alone
   std::uint8_t source = 0;  // bit position of the source in the register word
   std::uint8_t immediate = 0;
   std::uint8_t destination = 0;  // bit position of the destination in the register word
-  std::uint8_t addressMask = 0;  // what of the sum reaches the address: the carry, or all of it
-  std::uint8_t nextPc = 0;       // the address after a clock that takes no jump
+  Kind kind = Write;
 };
 
 // The processor with one program in it; executing never changes the program.
@@ -66,15 +71,14 @@ class Processor {
 
   // One clock from `state` with the switches at `in`.
   [[nodiscard]] MachineState clock(const MachineState& state, std::uint8_t in) const;
-  [[nodiscard]] RunOutcome run(const InputSchedule& schedule, const RunPlan& plan) const;
+  [[nodiscard]] RunEnd run(const InputSchedule& schedule, const RunPlan& plan) const;
 
   [[nodiscard]] const ProgramCodes& codes() const { return codes_; }
-  // Indexed by slot plus 16 when the carry was set.
-  [[nodiscard]] const std::array<SlotRoute, 32>& routes() const { return routes_; }
+  [[nodiscard]] const std::array<SlotRoute, 16>& routes() const { return routes_; }
 
  private:
   ProgramCodes codes_;
-  std::array<SlotRoute, 32> routes_;
+  std::array<SlotRoute, 16> routes_;
 };
 
 }  // namespace rezaro

@@ -88,7 +88,7 @@ bool SourceStream::skipLine() {
   }
 }
 
-void SourceStream::rewind() {
+bool SourceStream::rewind() {
   atEnd_ = false;
   exhausted_ = false;
   lineFeeds_ = 0;
@@ -100,7 +100,7 @@ void SourceStream::rewind() {
     failed_ = failed_ && endBuffered_;
     setWindow(buffer_, firstChunkSize_);
     exhausted_ = exhausted_ || endBuffered_;
-    return;
+    return true;
   }
   failed_ = false;
   chunksRead_ = 0;
@@ -109,7 +109,9 @@ void SourceStream::rewind() {
     // Reading on from the middle would assemble part of the file as the whole.
     failed_ = true;
     endInput();
+    return false;
   }
+  return true;
 }
 
 }  // namespace rezaro

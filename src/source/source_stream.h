@@ -98,7 +98,9 @@ class SourceStream {
   // The 1-based number of the line that the next byte stands on. 64 bits: a
   // source may hold more line feeds than a 32-bit count can take.
   [[nodiscard]] std::uint64_t lineNumber() const { return lineFeeds_ + 1; }
-  void rewind();
+  // Back to the first byte; false when the source cannot go back there (a
+  // pipe read past the stream's buffer), and the input then ends at once.
+  bool rewind();
 
  private:
   // Passes groups of eight buffered bytes, from `byte` on, while each holds

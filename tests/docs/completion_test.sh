@@ -48,10 +48,10 @@ expect 'rezaro-run --show final ' "$runnable"
 expect 'rezaro-run --s' $'--show\n--steps'
 expect 'rezaro-run --format ' $'json\ntext'
 expect 'rezaro-run --show f' 'final'
-expect 'rezaro-run --report ' 'json'
+expect 'rezaro-run --e' '--every-clock'
 expect 'rezaro-run --steps ' ''
 expect 'rezaro-run --in ' ''
-expect 'rezaro-run --checks n' 'notes.txt'
+expect 'rezaro-run -- n' 'notes.txt'
 expect 'rezaro-run --disassemble p' $'prog.asm\nprog.zir'
 
 ((failures == 0)) || exit 1

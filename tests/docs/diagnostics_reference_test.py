@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The diagnostics reference of both READMEs and both man pages against the
-message catalogue: every console text is listed in each, and none lists a text
-that the program does not print.
+message catalogue: every console text is listed in each, none lists a text
+that the program does not print, and the English meaning given with each text
+is the catalogue's own English, word for word.
 
 Usage: diagnostics_reference_test.py REPOSITORY
 
 A document shows a varying part by a word (`src`, `N`, `message`), so each
-conversion of the catalogue (%s, %d, %2d, %02x) stands for one word. Texts
+conversion of the catalogue (%s, %d, %2d, %02x) stands for one word, and the
+meaning carries the same words where the English has its conversions. Texts
 that are only line feeds are not listed: there is nothing to read in them.
 """
 
@@ -60,19 +62,42 @@ def normalised(text):
     return " ".join(text.split())
 
 
-def catalogue_patterns(repository):
-    """The name and a pattern of every readable text of the catalogue."""
-    patterns = {}
-    for name, _kind, _bytes, text, *_ in catalogue_arguments((repository / CATALOGUE).read_text(encoding="utf-8")):
-        shown = normalised(text)
-        if shown:
-            pieces = re.split(r"%[-0-9]*[sdx]", shown)
-            patterns[name] = re.compile(r"\S+".join(re.escape(piece) for piece in pieces))
-    return patterns
+CONVERSION = r"%[-0-9]*[sdx]"
+
+
+class Entry:
+    """One readable text of the catalogue: a pattern that a listed text
+    matches, each conversion captured, and its English meaning."""
+
+    def __init__(self, name, text, english):
+        self.name = name
+        self.literal = re.split(CONVERSION, text)
+        self.pattern = re.compile(r"(\S+)".join(re.escape(piece) for piece in self.literal))
+        self.english = re.split(CONVERSION, normalised(english))
+
+    def meaning(self, match):
+        """The English with the listed text's words in place of its conversions."""
+        words = iter(match.groups())
+        return "".join(piece + next(words, "") for piece in self.english)
+
+
+def catalogue_entries(repository):
+    """Every readable text of the catalogue."""
+    entries = []
+    for name, _kind, _bytes, text, english in catalogue_arguments((repository / CATALOGUE).read_text(encoding="utf-8")):
+        if normalised(text):
+            entries.append(Entry(name, normalised(text), english))
+    return entries
+
+
+def table_cells(line):
+    """The cells of a Markdown table row; "\\|" stays inside its cell."""
+    return [cell.strip() for cell in re.split(r"(?<!\\)\|", line)[1:-1]]
 
 
 def readme_texts(path, heading):
-    """The code span that starts each table row of the section under `heading`."""
+    """(text, meaning) of each table row of the section under `heading`: the
+    code span that starts the row, and the next cell."""
     texts, level = [], None
     for line in path.read_text(encoding="utf-8").splitlines():
         marks = re.match(r"(#+) (.*)", line)
@@ -81,37 +106,51 @@ def readme_texts(path, heading):
         elif marks and level is not None and len(marks.group(1)) <= level:
             break
         elif level is not None and line.startswith("| `"):
-            texts.append(line.split("`")[1])
+            cells = table_cells(line)
+            texts.append((cells[0].strip("`"), cells[1]))
     return texts
 
 
 def man_page_texts(path):
-    """The first argument of every .Dg entry."""
-    return re.findall(r'^\.Dg "([^"]*)"', path.read_text(encoding="utf-8"), re.M)
+    """(text, meaning) of every .Dg entry: its first argument and its last."""
+    entries = re.findall(r"^\.Dg (.*)$", path.read_text(encoding="utf-8"), re.M)
+    return [(arguments[0], arguments[-1]) for arguments in (re.findall(r'"([^"]*)"', entry) for entry in entries)]
 
 
-def problems(document, listed, patterns):
+def entry_for(text, entries):
+    """The catalogue text that `text` lists, and its match; where more match
+    (a message alone also reads as "エラー：message"), the one with the most
+    fixed characters."""
+    matches = [(entry, entry.pattern.fullmatch(normalised(text))) for entry in entries]
+    matches = [(entry, match) for entry, match in matches if match]
+    return max(matches, key=lambda found: len("".join(found[0].literal)), default=(None, None))
+
+
+def problems(document, listed, entries):
     found = []
-    for name, pattern in patterns.items():
-        if not any(pattern.fullmatch(normalised(text)) for text in listed):
-            found.append(f"{document}: {name} ({pattern.pattern}) is not listed")
-    for text in listed:
-        if not any(pattern.fullmatch(normalised(text)) for pattern in patterns.values()):
+    for entry in entries:
+        if not any(entry.pattern.fullmatch(normalised(text)) for text, _ in listed):
+            found.append(f"{document}: {entry.name} ({entry.pattern.pattern}) is not listed")
+    for text, meaning in listed:
+        entry, match = entry_for(text, entries)
+        if entry is None:
             found.append(f"{document}: lists {text!r}, which the catalogue does not hold")
+        elif normalised(meaning) != entry.meaning(match):
+            found.append(f"{document}: {text!r} means {meaning!r}; the catalogue says {entry.meaning(match)!r}")
     return found
 
 
 def main():
     repository = Path(sys.argv[1])
-    patterns = catalogue_patterns(repository)
-    if len(patterns) < 2:
+    entries = catalogue_entries(repository)
+    if len(entries) < 2:
         sys.exit(f"{CATALOGUE}: read no texts; has its form changed?")
     documents = {name: readme_texts(repository / name, heading) for name, heading in README_SECTIONS.items()}
     documents.update({name: man_page_texts(repository / name) for name in MAN_PAGES})
-    found = [problem for name, listed in documents.items() for problem in problems(name, listed, patterns)]
+    found = [problem for name, listed in documents.items() for problem in problems(name, listed, entries)]
     if found:
         sys.exit("\n".join(found))
-    print(f"{len(patterns)} catalogue texts, each listed in {', '.join(documents)}")
+    print(f"{len(entries)} catalogue texts, each listed with its English meaning in {', '.join(documents)}")
 
 
 if __name__ == "__main__":

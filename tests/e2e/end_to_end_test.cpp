@@ -1,12 +1,16 @@
 // Runs the built rezaro program as a user would, in a fresh folder, and checks
 // the exact bytes of standard output, the exit status and every file left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/program_run.h"
@@ -209,10 +213,20 @@ TEST(EndToEnd, FileLevelFailuresEndWithTheUsageText) {
 }
 
 // As root, the program runs as nobody, for whom read-only means read-only.
+// Wine must run as the owner of its prefix, and it lets root write a file
+// without write permission: there the test needs a user who may not.
 TEST(EndToEnd, ReadOnlyImageFileIsReportedAndKept) {
-  const testing::UnprivilegedPrefix unprivileged = testing::unprivilegedPrefix();
-  if (!unprivileged.available) {
-    GTEST_SKIP() << "root may write read-only files, and setpriv is missing";
+  testing::RunOptions options;
+  if (testing::programIsForWindows()) {
+    if (geteuid() == 0) {
+      GTEST_SKIP() << "Wine lets root write read-only files";
+    }
+  } else {
+    const testing::UnprivilegedPrefix unprivileged = testing::unprivilegedPrefix();
+    if (!unprivileged.available) {
+      GTEST_SKIP() << "root may write read-only files, and setpriv is missing";
+    }
+    options.prefix = unprivileged.prefix;
   }
   TempFolder folder;
   folder.write("prog.asm", "INA\n");
@@ -222,8 +236,6 @@ TEST(EndToEnd, ReadOnlyImageFileIsReportedAndKept) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // A folder the user may write in, as its own folder would be.
   fs::permissions(folder.path(), fs::perms::all);
-  testing::RunOptions options;
-  options.prefix = unprivileged.prefix;
   const auto run = runProgram({"prog.asm"}, folder.path(), options);
   EXPECT_EQ(run.status, 255);
   EXPECT_NE(
@@ -397,6 +409,42 @@ TEST(EndToEnd, LargeSourceIsReadInConstantMemory) {
   EXPECT_EQ(folder.read("large.zir"), imageFile(SixteenStatementBits, DefaultTail));
   EXPECT_LE(large.peakKilobytes, tiny.peakKilobytes + 512);
   EXPECT_LE(large.peakKilobytes, 4 * 1024);
+}
+
+// A pipe cannot go back to its start: when the directive scan has read a first
+// line longer than the stream's buffer, the run says so before any listing,
+// rather than listing sixteen NOP entries first.
+TEST(EndToEnd, PipeThatCannotBeReadAgainIsReportedBeforeTheListing) {
+  if (testing::programIsForWindows()) {
+    GTEST_SKIP() << "a FIFO is a POSIX matter";
+  }
+  TempFolder folder;
+  const std::filesystem::path fifo = folder / "fifo.asm";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Made before the thread starts: it must not allocate while the test forks.
+  const std::string source = std::string(64 * 1024, ' ') + ";@BEEP=0\nINA\n";
+  std::thread writer([&] {
+    // Not blocking: with no program reading, the test fails instead of hanging.
+    int pipe = -1;
+    for (int attempt = 0; attempt < 3000 && pipe < 0; ++attempt) {
+      pipe = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (pipe < 0) {
+        usleep(10'000);
+      }
+    }
+    if (pipe >= 0) {
+      fcntl(pipe, F_SETFL, 0);
+      static_cast<void>(write(pipe, source.data(), source.size()));
+      close(pipe);
+    }
+  });
+  const auto run = runProgram({"fifo.asm", "out.zir"}, folder.path());
+  writer.join();
+  EXPECT_EQ(
+      run.output,
+      consoleBytes(Banner + "エラー：ソースファイル fifo.asm を読み込めませんでした.\n\n" + Usage));
+  EXPECT_EQ(run.status, 255);
+  EXPECT_FALSE(folder.exists("out.zir"));
 }
 
 }  // namespace

@@ -31,20 +31,35 @@ std::vector<std::string> programCommand(const std::filesystem::path& peakPath,
     command.insert(command.end(), options.instead.begin(), options.instead.end());
     return command;
   }
-  const char* program = std::getenv("REZARO_PROGRAM");
-  if (program == nullptr || *program == '\0') {
-    throw std::runtime_error("REZARO_PROGRAM names no program to test");
-  }
   if (const char* runner = std::getenv("REZARO_RUNNER"); runner != nullptr && *runner != '\0') {
     command.emplace_back(runner);
   }
-  command.push_back(std::filesystem::absolute(program).string());
+  command.push_back(programUnderTest(options.program).string());
   return command;
 }
 
+void setEnvironment(const std::vector<std::string>& environment) {
+  if (environment.empty()) {
+    return;
+  }
+  for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"}) {
+    unsetenv(name);
+  }
+  for (const std::string& setting : environment) {
+    const std::size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
+}
+
+// Standard output and, unless it is -1, standard error of the child.
+struct ChildFiles {
+  int output = -1;
+  int errors = -1;
+};
+
 [[noreturn]] void execProgram(std::vector<std::string> command,
-                              const std::filesystem::path& workingFolder, int outputFile,
-                              long long fileSizeLimit) {
+                              const std::filesystem::path& workingFolder, ChildFiles files,
+                              const RunOptions& options) {
   std::vector<char*> argv;
   for (std::string& word : command) {
     argv.push_back(word.data());
@@ -54,11 +69,13 @@ std::vector<std::string> programCommand(const std::filesystem::path& peakPath,
   // a shell, unless the program itself sees to it.
   std::signal(SIGPIPE, SIG_DFL);
   std::signal(SIGXFSZ, SIG_DFL);
-  if (chdir(workingFolder.c_str()) != 0 || dup2(outputFile, STDOUT_FILENO) < 0) {
+  if (chdir(workingFolder.c_str()) != 0 || dup2(files.output, STDOUT_FILENO) < 0 ||
+      (files.errors >= 0 && dup2(files.errors, STDERR_FILENO) < 0)) {
     _exit(127);
   }
-  if (fileSizeLimit >= 0) {
-    const auto limit = static_cast<rlim_t>(fileSizeLimit);
+  setEnvironment(options.environment);
+  if (options.fileSizeLimit >= 0) {
+    const auto limit = static_cast<rlim_t>(options.fileSizeLimit);
     const rlimit sizeLimit{limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &sizeLimit) != 0) {
       _exit(127);
@@ -116,6 +133,28 @@ UnprivilegedPrefix unprivilegedPrefix() {
 
 bool programIsForWindows() { return std::getenv("REZARO_TARGET_WINDOWS") != nullptr; }
 
+std::filesystem::path programUnderTest(Program program) {
+  const char* assembler = std::getenv("REZARO_PROGRAM");
+  if (assembler == nullptr || *assembler == '\0') {
+    throw std::runtime_error("REZARO_PROGRAM names no program to test");
+  }
+  std::filesystem::path path = std::filesystem::absolute(assembler);
+  if (program == Program::Runner) {
+    std::string name = path.filename().string();
+    name.insert(name.rfind("rezaro") + 6, "-run");
+    path.replace_filename(name);
+  }
+  return path;
+}
+
+RunOptions rezaroRunOptions(std::vector<std::string> environment) {
+  RunOptions options;
+  options.program = Program::Runner;
+  options.captureErrors = true;
+  options.environment = std::move(environment);
+  return options;
+}
+
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingFolder, StandardOutput output) {
   RunOptions options;
@@ -143,7 +182,10 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
     outputFile =
         captured ? open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : closedPipe();
   }
-  if (outputFile < 0) {
+  const std::filesystem::path errorsPath = capture / "stderr";
+  const int errorsFile =
+      options.captureErrors ? open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : -1;
+  if (outputFile < 0 || (options.captureErrors && errorsFile < 0)) {
     throw std::runtime_error("cannot set up standard output");
   }
   const pid_t child = fork();
@@ -151,9 +193,12 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
     if (piped) {
       close(pipeEnds[0]);
     }
-    execProgram(command, workingFolder, outputFile, options.fileSizeLimit);
+    execProgram(command, workingFolder, {outputFile, errorsFile}, options);
   }
   close(outputFile);
+  if (errorsFile >= 0) {
+    close(errorsFile);
+  }
   ProgramRun run;
   if (piped) {
     run.output = readToEnd(pipeEnds[0]);
@@ -168,6 +213,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
   }
   if (captured && !piped) {
     run.output = readFile(outputPath);
+  }
+  if (options.captureErrors) {
+    run.errors = readFile(errorsPath);
   }
   run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
   if (capture.exists("peak")) {

@@ -8,6 +8,7 @@ namespace rezaro::testing {
 
 struct ProgramRun {
   std::string output;      // standard output, byte for byte
+  std::string errors;      // standard error, when RunOptions::captureErrors asks for it
   int status = -1;         // exit status; -1 when the program did not exit normally
   long peakKilobytes = 0;  // peak resident set size
 };
@@ -16,6 +17,16 @@ enum class StandardOutput {
   Captured,    // into ProgramRun::output
   ClosedPipe,  // a pipe nobody reads: every write fails
 };
+
+enum class Program {
+  Assembler,  // rezaro
+  Runner,     // rezaro-run
+};
+
+// The program under test: REZARO_PROGRAM names rezaro; rezaro-run lies beside
+// it, under the same name with "rezaro" become "rezaro-run" (rezaro.exe,
+// rezaro-run.exe; rezaro_sanitized, rezaro-run_sanitized).
+std::filesystem::path programUnderTest(Program program);
 
 // How the program is run, beyond its arguments.
 struct RunOptions {
@@ -28,11 +39,21 @@ struct RunOptions {
   std::vector<std::string> prefix;
   // A command to run in place of the program under test, such as the model.
   std::vector<std::string> instead;
+  Program program = Program::Assembler;
+  // Standard error into ProgramRun::errors; otherwise it is the test's own.
+  bool captureErrors = false;
+  // "NAME=value" settings for the program. When there are any, the locale
+  // variables of the test's own environment are removed first.
+  std::vector<std::string> environment;
 };
 
-// Runs the rezaro program under test (named by the REZARO_PROGRAM environment
-// variable, started through REZARO_RUNNER when that is set) with `arguments` in
-// the folder `workingFolder`.
+// The options that run rezaro-run with standard error captured, in the locale
+// that `environment` sets up.
+RunOptions rezaroRunOptions(std::vector<std::string> environment = {"LC_ALL=C"});
+
+// Runs the program under test that the options name (started through
+// REZARO_RUNNER when that is set) with `arguments` in the folder
+// `workingFolder`.
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::filesystem::path& workingFolder, const RunOptions& options);
 ProgramRun runProgram(const std::vector<std::string>& arguments,

@@ -64,7 +64,8 @@ void setEnvironment(const std::vector<std::string>& environment) {
                                const std::filesystem::path& workingFolder,
                                const std::vector<std::string>& environment) {
   if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0 || dup2(terminal, STDIN_FILENO) < 0 ||
-      dup2(terminal, STDOUT_FILENO) < 0 || chdir(workingFolder.c_str()) != 0) {
+      dup2(terminal, STDOUT_FILENO) < 0 || dup2(terminal, STDERR_FILENO) < 0 ||
+      chdir(workingFolder.c_str()) != 0) {
     _exit(127);
   }
   close(terminal);
@@ -84,13 +85,9 @@ void setEnvironment(const std::vector<std::string>& environment) {
 
 TerminalSession::TerminalSession(const std::vector<std::string>& arguments,
                                  const std::filesystem::path& workingFolder,
-                                 const std::vector<std::string>& environment)
+                                 const std::vector<std::string>& environment, Program program)
     : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
-  const char* program = std::getenv("REZARO_PROGRAM");
-  if (program == nullptr || *program == '\0') {
-    throw std::runtime_error("REZARO_PROGRAM names no program to test");
-  }
-  const std::string absoluteProgram = std::filesystem::absolute(program).string();
+  const std::string absoluteProgram = programUnderTest(program).string();
   if (master_ < 0) {
     throw std::runtime_error("no pseudo-terminal");
   }

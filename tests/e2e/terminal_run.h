@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/program_run.h"
+
 namespace rezaro::testing {
 
-// The rezaro program under test (REZARO_PROGRAM) running on a pseudo-terminal
-// of its own, which is its standard input and output. The terminal passes
+// A program under test (rezaro, unless another is named) running on a
+// pseudo-terminal of its own, which is its standard input, output and error. The terminal passes
 // bytes as they are (no CR added on output, no echo of what is typed); input
 // is line by line, so 0x04 at the start of a line ends it.
 class TerminalSession {
@@ -19,7 +21,8 @@ class TerminalSession {
   // and TERM of the test's own environment are removed first.
   TerminalSession(const std::vector<std::string>& arguments,
                   const std::filesystem::path& workingFolder,
-                  const std::vector<std::string>& environment);
+                  const std::vector<std::string>& environment,
+                  Program program = Program::Assembler);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,30 @@ std::string piped(const TempFolder& folder) {
   return runProgram({"prog.asm", "prog.zir"}, folder.path()).output;
 }
 
+// The listing with the source lines that a UTF-8 terminal adds taken out:
+// each "prog.asm:N", the two blanks that set it off from a code entry (an
+// error ends in two blanks of its own) and those that set off what follows it
+// on its line.
+std::string withoutSourceLines(std::string_view text) {
+  constexpr std::string_view Mark = "prog.asm:";
+  std::string kept;
+  std::size_t at = 0;
+  for (std::size_t found = text.find(Mark); found != std::string_view::npos;
+       found = text.find(Mark, at)) {
+    std::string_view before = text.substr(at, found - at);
+    if (before.ends_with("）  ")) {
+      before.remove_suffix(2);
+    }
+    kept += before;
+    at = text.find_first_not_of("0123456789", found + Mark.size());
+    if (text.compare(at, 2, "  ") == 0) {
+      at += 2;
+    }
+  }
+  kept += text.substr(at);
+  return kept;
+}
+
 struct SourceCase {
   const char* what;
   const std::string& source;
@@ -78,7 +103,7 @@ TEST_F(Terminal, Utf8TerminalShowsThePipedTextReadableAndColoured) {
     TempFolder folder;
     folder.write("prog.asm", c.source);
     const std::string shown = shownOnTerminal(folder, {"LANG=C.UTF-8", "TERM=xterm"}, c.status);
-    EXPECT_EQ(withoutEscapes(shown), fromShiftJis(piped(folder))) << c.what;
+    EXPECT_EQ(withoutSourceLines(withoutEscapes(shown)), fromShiftJis(piped(folder))) << c.what;
     for (const char* colour : c.colours) {
       EXPECT_NE(shown.find(colour), std::string::npos) << c.what << ": no " << colour + 1;
     }
@@ -97,11 +122,13 @@ TEST_F(Terminal, NoColourWhenAskedOrOnADumbTerminal) {
   for (const auto& environment : environments) {
     const std::string shown = shownOnTerminal(folder, environment, 3);
     if (environment.size() == 1) {  // no TERM at all: colours as usual
-      EXPECT_EQ(withoutEscapes(shown), readable);
+      EXPECT_EQ(withoutSourceLines(withoutEscapes(shown)), readable);
       continue;
     }
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << environment.back();
-    EXPECT_EQ(shown, readable) << environment.back();
+    EXPECT_NE(shown.find("（JMPB）  prog.asm:1\r\n"), std::string::npos)
+        << environment.back() << ": the source lines stay, undimmed";
+    EXPECT_EQ(withoutSourceLines(shown), readable) << environment.back();
   }
 }
 
@@ -120,6 +147,59 @@ TEST_F(Terminal, OtherCharacterSetsGetThePipedBytes) {
       EXPECT_EQ(shownOnTerminal(folder, environment, c.status), bytes)
           << c.what << ", " << environment.front();
     }
+  }
+}
+
+// Blank lines, comment lines and CR LF line ends: each entry names the line
+// its statement stands on, behind its code or its last message, dimmed; the
+// slots behind the end of the source name none, and a pipe gets none.
+TEST_F(Terminal, EachEntryNamesItsSourceLine) {
+  TempFolder folder;
+  folder.write("prog.asm",
+               ";@CLOCK=1\r\n\r\nMOVA0001\r\n  ; comment\r\nJMPB\r\n\r\nFOO\r\nMOVAB0021\r\n");
+  const std::string shown = shownOnTerminal(folder, {"LANG=C.UTF-8", "TERM=xterm"}, 2);
+  EXPECT_NE(shown.find("31（MOVA0001）  \x1b[2mprog.asm:3\x1b[0m\r\n"), std::string::npos) << shown;
+  const std::string listing = withoutEscapes(shown);
+  EXPECT_NE(listing.find(" 0行目... 31（MOVA0001）  prog.asm:3\r\n"
+                         " 1行目... 警告：非正規命令（非正規のオペランド）\r\n"
+                         "          d0（JMPB）  prog.asm:5\r\n"
+                         " 2行目... エラー：未定義のニーモニック  prog.asm:7\r\n"
+                         " 3行目... 警告：非正規命令（非正規の即値アドレス）\r\n"
+                         "          エラー：即値アドレス部が２進数４桁でない  prog.asm:8\r\n"
+                         " 4行目... 00（NOP）\r\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(listing.find("prog.asm:", listing.find(" 4行目")), std::string::npos)
+      << "a slot behind the end of the source names a line: " << listing;
+  const std::string bytes = piped(folder);
+  EXPECT_EQ(bytes.find("prog.asm:"), std::string::npos) << "redirected output changed";
+  EXPECT_EQ(withoutSourceLines(listing), fromShiftJis(bytes));
+}
+
+// Slot 15's line, then the seventeenth statement's behind the error it drew,
+// whichever error that is.
+TEST_F(Terminal, SeventeenthStatementNamesItsLineBehindItsError) {
+  const struct {
+    const char* statement;
+    const char* error;
+  } cases[] = {
+      {"XYZ", "16行目が存在"},
+      {"MOVAB00011", "不正な命令"},
+  };
+  for (const auto& c : cases) {
+    std::string source;
+    for (int statement = 0; statement < 16; ++statement) {
+      source += "OUTB\n";
+    }
+    TempFolder folder;
+    folder.write("prog.asm", source + "; after the sixteenth\n\n" + c.statement + "\n");
+    const std::string listing =
+        withoutEscapes(shownOnTerminal(folder, {"LANG=C.UTF-8", "TERM=xterm"}, 1));
+    EXPECT_NE(listing.find(std::string("15行目... 90（OUTB）  prog.asm:16  エラー：") + c.error +
+                           "  prog.asm:19\r\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(withoutSourceLines(listing), fromShiftJis(piped(folder))) << c.statement;
   }
 }
 
@@ -176,6 +256,68 @@ TEST_F(Terminal, TypedSourceEndsAtOneCtrlD) {
   EXPECT_EQ(session.finish(Patience), 0) << session.output();
   ASSERT_EQ(runProgram({"typed.asm", "file.zir"}, folder.path()).status, 0);
   EXPECT_EQ(folder.read("typed.zir"), folder.read("file.zir"));
+}
+
+// A locale that is set but not installed still names its character set.
+TEST_F(Terminal, UninstalledUtf8LocaleStillGetsUtf8) {
+  if (std::setlocale(LC_CTYPE, "en_US.UTF-8") != nullptr) {
+    std::setlocale(LC_CTYPE, "C");
+    GTEST_SKIP() << "en_US.UTF-8 is installed here";
+  }
+  TempFolder folder;
+  folder.write("prog.asm", TroubledSource);
+  const std::string shown = shownOnTerminal(folder, {"LANG=en_US.UTF-8", "TERM=xterm"}, 3);
+  EXPECT_EQ(withoutSourceLines(withoutEscapes(shown)), fromShiftJis(piped(folder)));
+  EXPECT_NE(shown.find(BoldRed), std::string::npos);
+}
+
+// True when every ESC in `text` starts one of the program's own colour
+// sequences, every line feed ends a CR LF and no other control but the usage
+// text's tab is there: nothing else acts on the terminal.
+bool onlyOwnControls(const std::string& text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '\x1b') {
+      const std::size_t end = text.find_first_not_of("0123456789;", at + 2);
+      if (text.compare(at, 2, "\x1b[") != 0 || end == std::string::npos || text[end] != 'm') {
+        return false;
+      }
+      at = end;
+    } else if (byte == '\n' ? at == 0 || text[at - 1] != '\r'
+                            : (byte < 0x20 && byte != '\r' && byte != '\t') || byte == 0x7f) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A name that would write the clipboard, ring the bell, clear the screen and
+// fake a listing line reaches the terminal only as a quoted, escaped name;
+// a pipe still gets it byte for byte.
+TEST_F(Terminal, HostileNamesNeverReachTheTerminalRaw) {
+  const std::string name = "\x1b]52;c;aGk=\a\n 0\xe8\xa1\x8c\xff\x1b[2J.asm";
+  const struct {
+    std::vector<std::string> environment;
+    std::string shown;  // the name on that terminal
+  } cases[] = {
+      {{"LANG=C.UTF-8", "TERM=xterm"},
+       "''$'\\033'']52;c;aGk='$'\\a\\n'' 0\xe8\xa1\x8c'$'\\377\\033''[2J.asm'"},
+      {{"LC_ALL=C", "TERM=xterm"},
+       "''$'\\033'']52;c;aGk='$'\\a\\n'' 0\xe8\xa1\x8c\xff'$'\\033''[2J.asm'"},
+  };
+  TempFolder folder;
+  folder.write(name, GoodSource);
+  for (const auto& c : cases) {
+    TerminalSession session({name, "missing/out.zir"}, folder.path(), c.environment);
+    EXPECT_EQ(session.finish(Patience), 255) << c.environment.front();
+    const std::string& shown = session.output();
+    EXPECT_TRUE(onlyOwnControls(shown)) << c.environment.front() << ": " << shown;
+    EXPECT_NE(shown.find(" " + c.shown + "\r\n"), std::string::npos)
+        << c.environment.front() << ": the listing header shows " << shown;
+  }
+  const std::string bytes = runProgram({name, "missing/out.zir"}, folder.path()).output;
+  EXPECT_NE(bytes.find(" \x1b]52;c;aGk=\a\r\n 0\xe8\xa1\x8c\xff\x1b[2J.asm\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -82,6 +82,9 @@ TEST(WindowsNames, AnyNameOpensAndRedirectedOutputShowsItInTheAnsiCodePage) {
       {"ja_JP.UTF-8", "あ.asm", "", "あ.zir", "\x82\xa0.asm"},
       {"ja_JP.UTF-8", "한.ASM", "", "한.zir", "?.ASM"},
       {"ja_JP.UTF-8", "prog.asm", "", "prog.zir", "prog.asm"},
+      // Never a look-alike ("best fit"), which would name another file.
+      {"C.UTF-8", "Ａ∞ı.asm", "", "Ａ∞ı.zir", "???.asm"},
+      {"ja_JP.UTF-8", "é.asm", "", "é.zir", "?.asm"},
   };
   ASSERT_NE(std::setlocale(LC_ALL, "ja_JP.UTF-8"), nullptr)
       << "the ja_JP.UTF-8 locale is missing: run locale-gen ja_JP.UTF-8";

@@ -21,6 +21,7 @@ constexpr std::size_t Chunk = SourceStream::BufferSize;
 const std::string OldImage = "an earlier image\r\n";
 const std::string NotOpened = "エラー：ソースファイル prog.asm をオープンできませんでした.\n\n";
 const std::string NotRead = "\nエラー：ソースファイル prog.asm を読み込めませんでした.\n\n";
+const std::string NotReadAgain = "エラー：ソースファイル prog.asm を読み込めませんでした.\n\n";
 const std::string NotWritten = "\nエラー：出力先ファイル prog.zir に書き込めませんでした．\n\n";
 const std::string NamesSource =
     "\nエラー：出力先ファイル prog.zir はソースファイルと同じです．\n\n";
@@ -99,10 +100,11 @@ std::vector<FaultCase> faultCases() {
        0,
        RunFailure::None,
        InaInbImage},
+      // Said before the listing, which would show sixteen NOP entries.
       {"rewind fails",
        LongFirstLine,
        {.rewindFails = true},
-       Header + nopEntries(0) + NotRead,
+       NotReadAgain,
        255,
        RunFailure::SourceNotRead,
        OldImage},

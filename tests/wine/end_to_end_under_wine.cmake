@@ -1,9 +1,13 @@
 # The end-to-end tests once more, against the cross-built Windows program
-# REZARO_WINDOWS_PROGRAM run through Wine's 64-bit loader, with the same
-# expected bytes. One persistent Wine server (the fixture) serves all cases.
-if(NOT EXISTS "${REZARO_WINDOWS_PROGRAM}")
-  message(FATAL_ERROR "REZARO_WINDOWS_PROGRAM: ${REZARO_WINDOWS_PROGRAM} does not exist; build it first")
-endif()
+# REZARO_WINDOWS_PROGRAM and the rezaro-run.exe beside it, run through Wine's
+# 64-bit loader, with the same expected bytes. One persistent Wine server (the
+# fixture) serves all cases.
+get_filename_component(windows_folder "${REZARO_WINDOWS_PROGRAM}" DIRECTORY)
+foreach(program "${REZARO_WINDOWS_PROGRAM}" "${windows_folder}/rezaro-run.exe")
+  if(NOT EXISTS "${program}")
+    message(FATAL_ERROR "${program} does not exist; build it first (preset windows-x64)")
+  endif()
+endforeach()
 find_program(REZARO_WINE_LOADER wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH REQUIRED)
 find_program(REZARO_WINE_SERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH REQUIRED)
 

@@ -1,6 +1,7 @@
 // The JavaScript API of the web build: the C++ core's embedding API with
 // JavaScript types, plus the Shift_JIS conversions the page needs. Every byte
-// of a result comes from the core; nothing here knows an assembler rule.
+// of a result, and every state of the machine, comes from the core; nothing
+// here knows an assembler rule or what a clock does.
 //
 // makeRezaro(createRezaroModule) is called once the Emscripten module factory
 // is defined (see build_page.mjs) and returns the API object.
@@ -17,6 +18,10 @@ function makeRezaro(createRezaroModule) {
   const Failures = ['none', 'usage', 'source-not-opened', 'source-not-read', 'name-not-derivable',
     'image-names-source', 'image-not-created', 'image-not-written'];
   const Clocks = ['manual', '1', '10'];
+  // What the image reader expected, and how a run stopped.
+  const ImageProblems = ['tooLong', 'bitExpected', 'clockLineExpected', 'secondClock', 'noClock',
+    'beepExpected', 'lineEndMissing', 'lineMissing', 'extraLine'];
+  const RunStops = ['limit', 'halt', 'breakpoint', 'schedule-refused'];
   // The catalogue's names of the diagnostics.
   const DiagnosticIds = ['doubleByteCharacter', 'invalidInstruction', 'undefinedMnemonic',
     'immediateRequired', 'nopTakesNoImmediate', 'immediateNotFourBinaryDigits', 'extraStatement',
@@ -118,7 +123,7 @@ function makeRezaro(createRezaroModule) {
     return decoder.decode(bytes);
   }
 
-  function asBytes(value, what) {
+  function asBytes(value, what, caller = 'assemble') {
     if (value instanceof Uint8Array) {
       return value;
     }
@@ -128,7 +133,7 @@ function makeRezaro(createRezaroModule) {
     if (typeof value === 'string') {
       return encodeShiftJis(value, false).bytes;
     }
-    throw new TypeError(`rezaro.assemble: ${what} must be a Uint8Array or a string`);
+    throw new TypeError(`rezaro.${caller}: ${what} must be a Uint8Array or a string`);
   }
 
   // Copies `bytes` into the module's memory; the caller frees the pointer.
@@ -237,5 +242,161 @@ function makeRezaro(createRezaroModule) {
     }
   }
 
-  return Object.freeze({ assemble, encodeShiftJis, decodeShiftJis });
+  // --- programs: image files, disassembly and the machine
+
+  const readString = (text) =>
+    utf8.decode(copyOut(module._rezaro_string_data(text), module._rezaro_string_size(text)));
+  const isInteger = (value, least, most) => Number.isInteger(value) && value >= least && value <= most;
+
+  // The program in an image file's bytes, or what the reader expected where.
+  function readImage(bytes) {
+    const data = asBytes(bytes, 'bytes', 'readImage');
+    const pointer = copyIn(data);
+    const reading = module._rezaro_read_image(pointer, data.length);
+    try {
+      const program = module._rezaro_reading_program(reading);
+      if (program !== 0) {
+        const codes = Array.from(copyOut(module._rezaro_program_codes(program), SlotCount));
+        const settings = { clock: Clocks[module._rezaro_program_clock(program)], beep: module._rezaro_program_beep(program) !== 0 };
+        return { program: { codes, settings }, error: null };
+      }
+      const error = module._rezaro_reading_error(reading);
+      return {
+        program: null,
+        error: {
+          problem: ImageProblems[module._rezaro_image_error_problem(error)],
+          line: module._rezaro_image_error_line(error),
+          en: readString(module._rezaro_image_error_english(error)),
+          ja: readString(module._rezaro_image_error_japanese(error)),
+        },
+      };
+    } finally {
+      module._rezaro_reading_free(reading);
+      module._free(pointer);
+    }
+  }
+
+  // A checked, frozen copy of a program: sixteen code bytes and the settings.
+  function programCopy(program, caller) {
+    const { codes, settings } = program || {};
+    if (!codes || codes.length !== SlotCount || !Array.from(codes).every((code) => isInteger(code, 0, 255))
+      || !settings || !Clocks.includes(settings.clock) || typeof settings.beep !== 'boolean') {
+      throw new TypeError(`rezaro.${caller}: a program is { codes: 16 bytes, settings: { clock, beep } }`);
+    }
+    return Object.freeze({ codes: Object.freeze(Array.from(codes)), settings: Object.freeze({ ...settings }) });
+  }
+
+  // Calls `use` with the program as the core takes it: its codes in the
+  // module's memory, its clock's number and its beep.
+  function withProgram(program, use) {
+    const codes = copyIn(Uint8Array.from(program.codes));
+    try {
+      return use(codes, Clocks.indexOf(program.settings.clock), program.settings.beep ? 1 : 0);
+    } finally {
+      module._free(codes);
+    }
+  }
+
+  // A source that assembles back to the program, whether it does, and the
+  // slots that no statement can fill.
+  function disassemble(program) {
+    return withProgram(programCopy(program, 'disassemble'), (...parts) => {
+      const disassembly = module._rezaro_disassemble(...parts);
+      const unwritable = module._rezaro_disassembly_unwritable(disassembly);
+      const unwritableSlots = [...Array(SlotCount).keys()].filter((slot) => (unwritable >> slot & 1) !== 0);
+      const source = readString(module._rezaro_disassembly_source(disassembly));
+      module._rezaro_disassembly_free(disassembly);
+      return { source, roundTrip: unwritable === 0, unwritableSlots };
+    });
+  }
+
+  // A state as the bindings pack it: a, b, out and pc in four bits each, the
+  // carry in bit 16; a clock adds the slot executed and the switches.
+  const stateOf = (packed) =>
+    ({ a: packed & 15, b: packed >> 4 & 15, carry: packed >> 16 & 1, out: packed >> 8 & 15, pc: packed >> 12 & 15 });
+
+  function check(valid, caller, what) {
+    if (!valid) {
+      throw new RangeError(`rezaro machine.${caller}: ${what}`);
+    }
+  }
+
+  // Copies numbers into the module's memory as `View` elements.
+  function copyInArray(View, values) {
+    const pointer = module._malloc(Math.max(values.length, 1) * View.BYTES_PER_ELEMENT);
+    new View(module.HEAPU8.buffer, pointer, values.length).set(values);
+    return pointer;
+  }
+
+  // The processor with `program` in it, after reset. It lives in the
+  // module's memory until dispose().
+  function createMachine(program) {
+    const copy = programCopy(program, 'createMachine');
+    const handle = withProgram(copy, (...parts) => module._rezaro_machine_new(...parts));
+    let disposed = false;
+    const live = () => {
+      if (disposed) {
+        throw new Error('rezaro machine: used after dispose()');
+      }
+      return handle;
+    };
+    // A clock as rezaro-run --format json prints it.
+    const rowOf = (packed, step) => {
+      const address = packed >> 17 & 15;
+      return { step, address, code: copy.codes[address], ...stateOf(packed), in: packed >> 21 & 15 };
+    };
+    const machine = {
+      program: copy,
+      get state() { return stateOf(module._rezaro_machine_state(live())); },
+      get clocks() { return module._rezaro_machine_clocks(live()); },
+      get halted() { return module._rezaro_machine_halted(live()) !== 0; },
+      reset() { module._rezaro_machine_reset(live()); },
+      restore(state, clocks) {
+        const fields = [state.a, state.b, state.out, state.pc];
+        check(fields.every((field) => isInteger(field, 0, 15)) && isInteger(Number(state.carry), 0, 1)
+          && Number.isSafeInteger(clocks) && clocks >= 0, 'restore', 'a state of four-bit fields, a carry and a clock count');
+        module._rezaro_machine_restore(live(),
+          state.a | state.b << 4 | state.out << 8 | state.pc << 12 | Number(state.carry) << 16, clocks);
+      },
+      step(switches = 0) {
+        check(isInteger(switches, 0, 15), 'step', 'switches from 0 to 15');
+        return rowOf(module._rezaro_machine_step(live(), switches), machine.clocks);
+      },
+      run(clocks, { in: switches = 0, schedule = [], stopBefore = [], record = false } = {}) {
+        const changes = Array.from(schedule, (change) => [change.from, change.in]);
+        const slots = Array.from(stopBefore);
+        check(Number.isSafeInteger(clocks) && clocks >= 0 && isInteger(switches, 0, 15)
+          && changes.every(([from, value]) => isInteger(from, 1, Number.MAX_SAFE_INTEGER) && isInteger(value, 0, 15))
+          && slots.every((slot) => isInteger(slot, 0, 15)), 'run', 'clocks, switches from 0 to 15, { from, in } changes, slots');
+        const first = machine.clocks + 1;
+        const changeClocks = copyInArray(Float64Array, changes.map(([from]) => from));
+        const changeValues = copyInArray(Uint8Array, changes.map(([, value]) => value));
+        const run = module._rezaro_machine_run(live(), clocks, switches, changeClocks, changeValues,
+          changes.length, slots.reduce((mask, slot) => mask | 1 << slot, 0), record ? 1 : 0);
+        module._free(changeClocks);
+        module._free(changeValues);
+        const stop = RunStops[module._rezaro_run_stop(run)];
+        const start = module._rezaro_run_steps(run) / 4;
+        const packed = module.HEAPU32.slice(start, start + module._rezaro_run_step_count(run));
+        module._rezaro_run_free(run);
+        check(stop !== 'schedule-refused', 'run', 'the schedule\'s clocks must increase');
+        return {
+          stop,
+          trace: Array.from(packed, (step, index) => rowOf(step, first + index)),
+          final: { halted: machine.halted, steps: machine.clocks, ...machine.state },
+        };
+      },
+      dispose() {
+        if (!disposed) {
+          disposed = true;
+          module._rezaro_machine_free(handle);
+        }
+      },
+    };
+    return Object.freeze(machine);
+  }
+
+  return Object.freeze({
+    assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine,
+  });
 }

@@ -1,14 +1,19 @@
 // The embedding API as plain C functions, for the JavaScript side of the web
 // build: it copies its arguments into the module's memory, calls
-// rezaro_assemble, reads the result through the accessors and frees it.
-// Enums cross as their numbers, in the order of embed/rezaro.h; source lines
-// as doubles, exact far beyond any source a page can hold.
+// rezaro_assemble (or another entry), reads the result through the accessors
+// and frees it. Enums cross as their numbers, in the order of embed/rezaro.h;
+// source lines and clock counts as doubles, exact up to 2^53, far beyond any
+// source a page can hold and any run's 10^12 clocks. A program crosses as its
+// sixteen code bytes, its clock and its beep.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "embed/rezaro.h"
 
@@ -16,12 +21,46 @@ namespace {
 
 using rezaro::embed::Assembly;
 using rezaro::embed::Diagnostic;
+using rezaro::embed::ImageError;
+using rezaro::embed::Machine;
+using rezaro::embed::MachineState;
+using rezaro::embed::Program;
 
 const rezaro::embed::Slot& slotOf(const Assembly* result, int slot) {
   return result->slots.at(static_cast<std::size_t>(slot));
 }
 
 Diagnostic diagnosticOf(int id) { return static_cast<Diagnostic>(id); }
+
+Program programOf(const std::uint8_t* codes, int clock, int beep) {
+  Program program;
+  for (std::size_t slot = 0; slot < program.codes.size(); ++slot) {
+    program.codes[slot] = codes[slot];
+  }
+  program.settings = {static_cast<rezaro::embed::Clock>(clock), beep != 0};
+  return program;
+}
+
+// A state in one number: a, b, out and pc in four bits each from bit 0 up,
+// the carry in bit 16.
+std::uint32_t packedState(const MachineState& state) {
+  return static_cast<std::uint32_t>(state.a | state.b << 4 | state.out << 8 | state.pc << 12 |
+                                    (state.carry ? 1 << 16 : 0));
+}
+
+// A recorded clock: its state after as packedState, the slot executed in
+// bits 17 to 20 and the switches in bits 21 to 24. Its number and code follow
+// from the run's start and the program.
+std::uint32_t packedStep(const rezaro::embed::Step& step) {
+  return packedState(step.after) | static_cast<std::uint32_t>(step.address) << 17 |
+         static_cast<std::uint32_t>(step.in) << 21;
+}
+
+// What a run gives JavaScript: how it stopped and its clocks, packed.
+struct RunRecord {
+  int stop = 0;
+  std::vector<std::uint32_t> steps;
+};
 
 }  // namespace
 
@@ -133,6 +172,159 @@ EMSCRIPTEN_KEEPALIVE const char* rezaro_diagnostic_english_data(int id) {
 
 EMSCRIPTEN_KEEPALIVE std::size_t rezaro_diagnostic_english_size(int id) {
   return rezaro::embed::englishText(diagnosticOf(id)).size();
+}
+
+// --- image files and disassembly
+
+EMSCRIPTEN_KEEPALIVE std::variant<Program, ImageError>* rezaro_read_image(const char* bytes,
+                                                                          std::size_t size) {
+  return new std::variant<Program, ImageError>(rezaro::embed::readImage({bytes, size}));
+}
+
+EMSCRIPTEN_KEEPALIVE void rezaro_reading_free(std::variant<Program, ImageError>* reading) {
+  delete reading;
+}
+
+// Null when the bytes are no image.
+EMSCRIPTEN_KEEPALIVE const Program* rezaro_reading_program(
+    const std::variant<Program, ImageError>* reading) {
+  return std::get_if<Program>(reading);
+}
+
+// Null when the bytes are an image.
+EMSCRIPTEN_KEEPALIVE const ImageError* rezaro_reading_error(
+    const std::variant<Program, ImageError>* reading) {
+  return std::get_if<ImageError>(reading);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* rezaro_program_codes(const Program* program) {
+  return program->codes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_program_clock(const Program* program) {
+  return static_cast<int>(program->settings.clock);
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_program_beep(const Program* program) {
+  return program->settings.beep ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_image_error_problem(const ImageError* error) {
+  return static_cast<int>(error->problem);
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_image_error_line(const ImageError* error) {
+  return static_cast<int>(error->line);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_image_error_english(const ImageError* error) {
+  return &error->english;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_image_error_japanese(const ImageError* error) {
+  return &error->japanese;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* rezaro_string_data(const std::string* text) {
+  return text->data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t rezaro_string_size(const std::string* text) {
+  return text->size();
+}
+
+EMSCRIPTEN_KEEPALIVE rezaro::embed::Disassembly* rezaro_disassemble(const std::uint8_t* codes,
+                                                                    int clock, int beep) {
+  return new rezaro::embed::Disassembly(rezaro::embed::disassemble(programOf(codes, clock, beep)));
+}
+
+EMSCRIPTEN_KEEPALIVE void rezaro_disassembly_free(rezaro::embed::Disassembly* disassembly) {
+  delete disassembly;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_disassembly_source(
+    const rezaro::embed::Disassembly* disassembly) {
+  return &disassembly->source;
+}
+
+// A set of slots: bit s for slot s.
+EMSCRIPTEN_KEEPALIVE int rezaro_disassembly_unwritable(
+    const rezaro::embed::Disassembly* disassembly) {
+  int slots = 0;
+  for (const int slot : disassembly->unwritableSlots) {
+    slots |= 1 << slot;
+  }
+  return slots;
+}
+
+// --- the machine
+
+EMSCRIPTEN_KEEPALIVE Machine* rezaro_machine_new(const std::uint8_t* codes, int clock, int beep) {
+  return new Machine(programOf(codes, clock, beep));
+}
+
+EMSCRIPTEN_KEEPALIVE void rezaro_machine_free(Machine* machine) { delete machine; }
+
+EMSCRIPTEN_KEEPALIVE void rezaro_machine_reset(Machine* machine) { machine->reset(); }
+
+EMSCRIPTEN_KEEPALIVE void rezaro_machine_restore(Machine* machine, int state, double clocks) {
+  machine->restore({static_cast<std::uint8_t>(state & 0xF), static_cast<std::uint8_t>(state >> 4 & 0xF),
+                    static_cast<std::uint8_t>(state >> 8 & 0xF),
+                    static_cast<std::uint8_t>(state >> 12 & 0xF), (state >> 16 & 1) != 0},
+                   static_cast<std::uint64_t>(clocks));
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_machine_state(const Machine* machine) {
+  return static_cast<int>(packedState(machine->state()));
+}
+
+EMSCRIPTEN_KEEPALIVE double rezaro_machine_clocks(const Machine* machine) {
+  return static_cast<double>(machine->clocks());
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_machine_halted(const Machine* machine) {
+  return machine->halted() ? 1 : 0;
+}
+
+// One clock; returns it packed as a recorded clock is.
+EMSCRIPTEN_KEEPALIVE int rezaro_machine_step(Machine* machine, int in) {
+  return static_cast<int>(packedStep(machine->step(static_cast<std::uint8_t>(in))));
+}
+
+// `changes` pairs of a clock (`changeClocks`) and a value (`changeValues`).
+EMSCRIPTEN_KEEPALIVE RunRecord* rezaro_machine_run(Machine* machine, double clocks, int in,
+                                                   const double* changeClocks,
+                                                   const std::uint8_t* changeValues,
+                                                   std::size_t changes, int stopBefore,
+                                                   int record) {
+  rezaro::embed::RunRequest request;
+  request.clocks = static_cast<std::uint64_t>(clocks);
+  request.in = static_cast<std::uint8_t>(in);
+  for (std::size_t change = 0; change < changes; ++change) {
+    request.schedule.push_back(
+        {static_cast<std::uint64_t>(changeClocks[change]), changeValues[change]});
+  }
+  request.stopBefore = static_cast<std::uint16_t>(stopBefore);
+  request.recordSteps = record != 0;
+  const rezaro::embed::RunResult result = machine->run(request);
+  auto* run = new RunRecord{static_cast<int>(result.stop), {}};
+  run->steps.reserve(result.steps.size());
+  for (const rezaro::embed::Step& step : result.steps) {
+    run->steps.push_back(packedStep(step));
+  }
+  return run;
+}
+
+EMSCRIPTEN_KEEPALIVE void rezaro_run_free(RunRecord* run) { delete run; }
+
+EMSCRIPTEN_KEEPALIVE int rezaro_run_stop(const RunRecord* run) { return run->stop; }
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* rezaro_run_steps(const RunRecord* run) {
+  return run->steps.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t rezaro_run_step_count(const RunRecord* run) {
+  return run->steps.size();
 }
 
 }  // extern "C"

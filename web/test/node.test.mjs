@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { examplesDir, loadApi, runProgram } from './support.mjs';
+import { examplesDir, loadApi, runImage, runProgram } from './support.mjs';
 
 const api = loadApi();
 const crlf = (lines) => Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'latin1');
@@ -144,5 +144,126 @@ describe('the API', () => {
       [0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x0d, 0x0a, 0x5c, 0x7e, 0x87, 0x40, 0xfb, 0xfc, 0x3f, 0x3f]));
     assert.deepEqual(encoded.unencodable, [8, 10]);  // UTF-16 offsets
     assert.equal(api.decodeShiftJis(api.encodeShiftJis('アセンブル ｱｾﾝﾌﾞﾙ', false).bytes), 'アセンブル ｱｾﾝﾌﾞﾙ');
+  });
+});
+
+// A seeded generator, so that a failure can be run again.
+function random(seed) {
+  let state = seed;
+  return (limit) => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return Math.floor(state / 2147483648 * limit);
+  };
+}
+
+const examples = ['counter.zir', 'timer.zir'].map((name) => readFileSync(join(examplesDir, name)));
+
+// The image file of random code bytes, many of them jumps so that programs
+// loop, with random settings: bit 0 of slot 0 first, CR LF line ends.
+function randomImage(next) {
+  const codes = Array.from({ length: 16 }, () => (next(2) === 0 ? next(256) : (12 + next(4)) * 16 + next(16)));
+  const clock = next(3);
+  const lines = codes.flatMap((code) => Array.from({ length: 8 }, (_, bit) => String(code >> bit & 1)));
+  lines.push(...[0, 1, 2].map((line) => (line === clock ? '#TRUE#' : '#FALSE#')), String(next(2)));
+  return Buffer.from(lines.map((line) => `${line}\r\n`).join(''));
+}
+
+function randomSchedule(next, last) {
+  const clocks = [...new Set(Array.from({ length: next(4) }, () => 1 + next(last)))].sort((x, y) => x - y);
+  return clocks.map((from) => ({ from, in: next(16) }));
+}
+
+const inOption = (schedule) =>
+  (schedule.length === 0 ? [] : ['--in', schedule.map((change) => `${change.in.toString(2).padStart(4, '0')}@${change.from}`).join(',')]);
+
+describe('the machine against rezaro-run --format json', () => {
+  test('every clock of the examples and of random programs with switch changes', () => {
+    const next = random(11);
+    const images = [...examples, ...Array.from({ length: 40 }, () => randomImage(next))];
+    for (const image of images) {
+      const program = api.readImage(image).program;
+      const steps = next(300);
+      const schedule = randomSchedule(next, steps + 10);
+      const expected = runImage(image, ['--format', 'json', '--steps', String(steps), ...inOption(schedule)]);
+      assert.equal(expected.status, 0, expected.errors);
+      const machine = api.createMachine(program);
+      const run = machine.run(steps, { schedule, record: true });
+      assert.deepEqual([...run.trace, run.final].map((row) => JSON.stringify(row)), expected.lines);
+      assert.equal(run.stop, run.final.halted ? 'halt' : 'limit');
+      // Clock by clock, with the switches the schedule gives each clock.
+      machine.reset();
+      const stepped = run.trace.map((row) => machine.step(row.in));
+      assert.deepEqual(stepped, run.trace);
+      machine.dispose();
+    }
+  });
+
+  test('the final state after a trillion clocks', () => {
+    const next = random(12);
+    for (let trial = 0; trial < 20; ++trial) {
+      const image = trial < 2 ? examples[trial] : randomImage(next);
+      const schedule = randomSchedule(next, 1e12);
+      const expected = runImage(image, ['--format', 'json', '--show', 'final', '--steps', '1000000000000', ...inOption(schedule)]);
+      const machine = api.createMachine(api.readImage(image).program);
+      assert.deepEqual([JSON.stringify(machine.run(1e12, { schedule }).final)], expected.lines);
+      machine.dispose();
+    }
+  });
+
+  test('stops before a breakpoint, never before its first clock, and steps back to a kept state', () => {
+    const machine = api.createMachine(api.readImage(examples[1]).program);
+    const toSlot3 = machine.run(100, { stopBefore: [3] });
+    assert.equal(toSlot3.stop, 'breakpoint');
+    assert.equal(toSlot3.final.steps, 33);
+    assert.equal(machine.run(100, { stopBefore: [3, 4] }).final.steps, 34);
+    const kept = { state: machine.state, clocks: machine.clocks };
+    machine.run(1000);
+    machine.restore(kept.state, kept.clocks);
+    assert.deepEqual(machine.step(0), { step: 35, address: 4, code: 0xf3, a: 0, b: 0, carry: 0, out: 15, pc: 3, in: 0 });
+    assert.throws(() => machine.run(5, { schedule: [{ from: 9, in: 1 }, { from: 4, in: 2 }] }), RangeError);
+    assert.throws(() => machine.step(16), RangeError);
+    machine.dispose();
+    assert.throws(() => machine.state, /dispose/);
+  });
+});
+
+describe('image files and disassembly against rezaro-run', () => {
+  test('reads an image to the program and settings that rezaro assembled into it', () => {
+    const counter = api.readImage(examples[0]).program;
+    assert.deepEqual(counter.codes, [0x70, 0x90, 0x51, 0xf1, ...Array(12).fill(0)]);
+    assert.deepEqual(counter.settings, { clock: 'manual', beep: true });
+    assert.deepEqual(api.readImage(examples[1]).program.settings, { clock: '1', beep: false });
+    assert.equal(api.readImage(examples[1].toString('latin1').replaceAll('\r', '')).error, null);
+  });
+
+  test('names the line and what belongs there, as rezaro-run does', () => {
+    const image = examples[0].toString('latin1');
+    const cases = [
+      image.replace(/^0\r\n/, '2\r\n'),
+      image.replace('#FALSE#', '#TRUE#'),
+      image.slice(0, -2),
+      `${image}0\r\n`,
+      image.slice(0, 300),
+      'x'.repeat(5000),
+    ];
+    for (const bytes of cases) {
+      const { error } = api.readImage(Buffer.from(bytes, 'latin1'));
+      const expected = runImage(Buffer.from(bytes, 'latin1'), []);
+      assert.equal(expected.status, 1);
+      assert.equal(expected.errors, `rezaro-run: image.zir: ${error.en}\r\n`);
+    }
+    assert.deepEqual(api.readImage('0\n'.repeat(200)).error,
+      { problem: 'clockLineExpected', line: 129, en: 'line 129: expected #TRUE# or #FALSE# (a clock line)', ja: '129 行目: #TRUE# か #FALSE# が必要です (クロックの行)' });
+  });
+
+  test('disassembles as rezaro-run --disassemble, and says when it cannot hold', () => {
+    const next = random(13);
+    for (const image of [...examples, ...Array.from({ length: 10 }, () => randomImage(next))]) {
+      const disassembly = api.disassemble(api.readImage(image).program);
+      const expected = runImage(image, ['--disassemble']);
+      assert.deepEqual(disassembly.source.split('\n').slice(0, -1), expected.lines);
+      assert.equal(disassembly.roundTrip, expected.errors === '');
+    }
+    assert.deepEqual(api.disassemble({ codes: [0x80, ...Array(15).fill(0)], settings: { clock: 'manual', beep: true } }).unwritableSlots, [0]);
   });
 });

@@ -10,6 +10,7 @@ import { createRequire } from 'node:module';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const webDir = resolve(process.env.REZARO_WEB_DIR || join(root, 'build/web'));
 export const program = resolve(process.env.REZARO_PROGRAM || join(root, 'build/release/rezaro'));
+export const runner = resolve(process.env.REZARO_RUN_PROGRAM || join(root, 'build/release/rezaro-run'));
 export const examplesDir = join(root, 'examples');
 export const pageUrl = pathToFileURL(join(webDir, 'rezaro.html')).href;
 export const chromiumPath = process.env.REZARO_CHROMIUM || '/usr/lib/chromium/chromium';
@@ -48,6 +49,21 @@ export function runProgram(sourceBytes, sourceName, imageName) {
       ? readFileSync(Buffer.concat([Buffer.from(`${folder}/`), files[0]]))
       : null;
     return { console: run.stdout, status: run.status, image };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// `rezaro-run ...args image.zir` in a fresh folder holding the image file, in
+// English; its standard output split into lines (CR LF), its messages and its
+// exit status.
+export function runImage(imageBytes, args) {
+  const folder = mkdtempSync(join(tmpdir(), 'rezaro-run-'));
+  try {
+    writeFileSync(join(folder, 'image.zir'), imageBytes);
+    const run = spawnSync(runner, [...args, 'image.zir'],
+      { cwd: folder, env: { PATH: process.env.PATH, LC_ALL: 'C' }, encoding: 'latin1' });
+    return { lines: run.stdout.split('\r\n').slice(0, -1), errors: run.stderr, status: run.status };
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }

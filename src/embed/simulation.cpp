@@ -1,0 +1,143 @@
+// The embedding API's programs and machine: the image reader and writer, the
+// disassembler and the processor, with the embedding API's own types.
+#include <string>
+#include <utility>
+
+#include "embed/conversions.h"
+#include "embed/rezaro.h"
+#include "encoding/disassembler.h"
+#include "image/image_format.h"
+#include "image/image_reader.h"
+#include "processor/processor.h"
+#include "runner/runner_texts.h"
+
+namespace rezaro::embed {
+
+namespace {
+
+ProgramImage imageOf(const Program& program) {
+  return {program.codes, directiveSettingsOf(program.settings)};
+}
+
+Program programOf(const ProgramImage& image) { return {image.codes, settingsOf(image.settings)}; }
+
+rezaro::MachineState coreState(const MachineState& state) {
+  return {state.a, state.b, state.out, state.pc, state.carry};
+}
+
+MachineState embedState(const rezaro::MachineState& state) {
+  return {state.a, state.b, state.out, state.pc, state.carry};
+}
+
+// Keeps every clock of a run as a Step.
+class StepRecorder final : public ClockObserver {
+ public:
+  explicit StepRecorder(std::vector<Step>& steps) : steps_(steps) {}
+  bool observe(const ClockRecord& record) override {
+    steps_.push_back(
+        {record.clock, record.address, record.code, record.in, embedState(record.after)});
+    return true;
+  }
+
+ private:
+  std::vector<Step>& steps_;
+};
+
+// The request's switches as the core's schedule, from reset on; nothing when
+// its changes are out of order or too wide.
+std::optional<InputSchedule> scheduleOf(const RunRequest& request) {
+  InputSchedule schedule;
+  if (request.in > 15) {
+    return std::nullopt;
+  }
+  if (request.schedule.empty() || request.schedule.front().fromClock != 1) {
+    static_cast<void>(schedule.add(1, request.in));
+  }
+  for (const InputChange& change : request.schedule) {
+    if (schedule.add(change.fromClock, change.in)) {
+      return std::nullopt;
+    }
+  }
+  return schedule;
+}
+
+}  // namespace
+
+std::variant<Program, ImageError> readImage(std::string_view bytes) {
+  const std::variant<ProgramImage, rezaro::ImageError> read = rezaro::readImage(bytes);
+  if (const auto* image = std::get_if<ProgramImage>(&read)) {
+    return programOf(*image);
+  }
+  const auto& error = std::get<rezaro::ImageError>(read);
+  return ImageError{static_cast<ImageProblem>(error.problem), error.line,
+                    describeImageError(error, TextForm::English),
+                    describeImageError(error, TextForm::Japanese)};
+}
+
+std::string formatImage(const Program& program) {
+  return std::string(rezaro::formatImage(imageOf(program)).view());
+}
+
+Disassembly disassemble(const Program& program) {
+  rezaro::Disassembly disassembly = rezaro::disassemble(imageOf(program));
+  const bool roundTrip = disassembly.unwritableSlots.empty();
+  return {std::move(disassembly.source), roundTrip, std::move(disassembly.unwritableSlots)};
+}
+
+Machine::Machine(const Program& program) : program_(program) {}
+
+void Machine::reset() { restore({}, 0); }
+
+void Machine::restore(const MachineState& state, std::uint64_t clocks) {
+  state_ = state;
+  clocks_ = clocks;
+  halted_ = false;
+}
+
+Step Machine::step(std::uint8_t in) {
+  const Processor processor(program_.codes);
+  const MachineState before = state_;
+  state_ = embedState(processor.clock(coreState(before), in & 0xF));
+  ++clocks_;
+  halted_ = state_ == before;
+  return {clocks_, before.pc, program_.codes[before.pc], static_cast<std::uint8_t>(in & 0xF),
+          state_};
+}
+
+RunResult Machine::run(const RunRequest& request) {
+  RunResult result;
+  const std::optional<InputSchedule> schedule = scheduleOf(request);
+  if (!schedule) {
+    result.stop = RunStop::ScheduleRefused;
+    return result;
+  }
+  const Processor processor(program_.codes);
+  StepRecorder recorder(result.steps);
+  RunPlan plan;
+  plan.observer = request.recordSteps ? &recorder : nullptr;
+  // With breakpoints, one clock at a time, looking at the slot before each.
+  const std::uint64_t stride = request.stopBefore == 0 ? request.clocks : 1;
+  std::uint64_t left = request.clocks;
+  while (left > 0) {
+    if (left != request.clocks && (request.stopBefore >> state_.pc & 1) != 0) {
+      result.stop = RunStop::Breakpoint;
+      return result;
+    }
+    plan.clocks = std::min(stride, left);
+    plan.start = coreState(state_);
+    plan.clocksBefore = clocks_;
+    const RunEnd outcome = processor.run(*schedule, plan);
+    left -= outcome.clocks - clocks_;
+    clocks_ = outcome.clocks;
+    state_ = embedState(outcome.state);
+    halted_ = outcome.halted;
+    if (halted_) {
+      result.stop = RunStop::Halt;
+      return result;
+    }
+  }
+  result.stop = RunStop::Limit;
+  return result;
+}
+
+}  // namespace rezaro::embed

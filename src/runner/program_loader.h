@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "image/image_reader.h"
+#include "image/program_image.h"
+#include "platform/host.h"
+
+namespace rezaro {
+
+enum class LoadProblem {
+  None,
+  NotOpened,
+  NotRead,
+  Malformed,     // an image file that the reader refuses: `imageError` says where
+  SourceErrors,  // a source that drew errors: `listing` is what rezaro prints for it
+};
+
+struct LoadedProgram {
+  LoadProblem problem = LoadProblem::None;
+  ProgramImage program;
+  ImageError imageError{ImageProblem::TooLong, 0};
+  std::string listing;
+};
+
+// A name ending in ".zir", in any letter case, names an image file; any other
+// names a source.
+[[nodiscard]] bool namesImageFile(std::string_view name);
+
+// Reads the image file `name` through the host, never more than one byte
+// beyond what an image file may hold.
+[[nodiscard]] LoadedProgram loadImageFile(const char* name, Host& host);
+
+// Assembles the source `name` as `rezaro name` would, reading it through the
+// host but writing nothing: the listing that rezaro would print, in the form
+// that a console with `facts` shows, is kept for a source with errors.
+[[nodiscard]] LoadedProgram loadSourceFile(const char* name, Host& host,
+                                           const TerminalFacts& facts);
+
+}  // namespace rezaro

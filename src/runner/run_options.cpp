@@ -1,0 +1,246 @@
+#include "runner/run_options.h"
+
+#include <optional>
+
+namespace rezaro {
+
+namespace {
+
+// A decimal number from `least` to MaxClocks, digits only.
+std::optional<std::uint64_t> clockCount(std::string_view text, std::uint64_t least) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > MaxClocks) {
+      return std::nullopt;
+    }
+  }
+  if (value < least) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Four binary digits, bit 3 first.
+std::optional<std::uint8_t> switchBits(std::string_view text) {
+  if (text.size() < 4) {
+    return std::nullopt;
+  }
+  std::uint8_t value = 0;
+  for (const char c : text.substr(0, 4)) {
+    if (c != '0' && c != '1') {
+      return std::nullopt;
+    }
+    value = static_cast<std::uint8_t>(value << 1 | (c == '1' ? 1 : 0));
+  }
+  return value;
+}
+
+struct ScheduleReading {
+  InputSchedule schedule;
+  std::optional<OptionError> error;
+};
+
+// One part of --in: BITS, or BITS@N. `previous` is the part before it.
+std::optional<OptionError> addInputPart(InputSchedule& schedule, std::string_view value,
+                                        std::string_view part, std::string_view previous) {
+  OptionError error{OptionProblem::InShape, "--in", value, part, previous};
+  if (part.empty()) {
+    return error;
+  }
+  error.problem = OptionProblem::InDigits;
+  const std::optional<std::uint8_t> bits = switchBits(part);
+  if (!bits) {
+    return error;
+  }
+  std::uint64_t clock = 1;
+  if (part.size() > 4) {
+    error.problem = OptionProblem::InShape;
+    if (part[4] != '@') {
+      return error;
+    }
+    const std::optional<std::uint64_t> named = clockCount(part.substr(5), 1);
+    error.problem = OptionProblem::InClock;
+    if (!named) {
+      return error;
+    }
+    clock = *named;
+  }
+  const std::optional<ScheduleError> refused = schedule.add(clock, *bits);
+  if (!refused) {
+    return std::nullopt;
+  }
+  // The clock is at least 1 and the bits fit: only the order can be wrong.
+  error.problem =
+      *refused == ScheduleError::RepeatedClock ? OptionProblem::InRepeated : OptionProblem::InOrder;
+  return error;
+}
+
+ScheduleReading inputSchedule(std::string_view value) {
+  ScheduleReading reading;
+  std::string_view rest = value;
+  std::string_view previous;
+  while (!reading.error) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view part = rest.substr(0, comma);
+    reading.error = addInputPart(reading.schedule, value, part, previous);
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    previous = part;
+    rest.remove_prefix(comma + 1);
+  }
+  return reading;
+}
+
+enum class OptionKind { Flag, Valued, Unknown };
+
+struct OptionName {
+  std::string_view name;
+  OptionKind kind;
+};
+
+constexpr OptionName Options[] = {
+    {"--steps", OptionKind::Valued},     {"--in", OptionKind::Valued},
+    {"--format", OptionKind::Valued},    {"--show", OptionKind::Valued},
+    {"--every-clock", OptionKind::Flag}, {"--disassemble", OptionKind::Flag},
+    {"--help", OptionKind::Flag},        {"--version", OptionKind::Flag},
+};
+
+OptionKind kindOf(std::string_view name) {
+  for (const OptionName& option : Options) {
+    if (option.name == name) {
+      return option.kind;
+    }
+  }
+  return OptionKind::Unknown;
+}
+
+// Reads the command line one argument at a time.
+class OptionReader {
+ public:
+  OptionReader(int argumentCount, const char* const* arguments)
+      : arguments_(arguments), count_(argumentCount) {}
+
+  std::variant<RunnerOptions, OptionError> read() {
+    bool optionsEnded = false;
+    while (!error_ && !finished_ && ++next_ < count_) {
+      const std::string_view argument = arguments_[next_];
+      if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+        takeFile(argument);
+      } else if (argument == "--") {
+        optionsEnded = true;
+      } else {
+        takeOption(argument);
+      }
+    }
+    if (!error_ && !finished_ && options_.file.data() == nullptr) {
+      error_ = OptionError{OptionProblem::NoFile, {}, {}, {}, {}};
+    }
+    if (error_) {
+      return *error_;
+    }
+    return options_;
+  }
+
+ private:
+  void takeFile(std::string_view name) {
+    if (options_.file.data() != nullptr) {
+      error_ = OptionError{OptionProblem::SecondFile, {}, name, options_.file, {}};
+      return;
+    }
+    options_.file = name;
+  }
+
+  void takeOption(std::string_view argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const OptionKind kind = kindOf(name);
+    if (kind == OptionKind::Unknown) {
+      error_ = OptionError{OptionProblem::UnknownOption, argument, {}, {}, {}};
+    } else if (kind == OptionKind::Flag && equals != std::string_view::npos) {
+      error_ =
+          OptionError{OptionProblem::ValueUnexpected, name, argument.substr(equals + 1), {}, {}};
+    } else if (kind == OptionKind::Flag) {
+      takeFlag(name);
+    } else if (equals != std::string_view::npos) {
+      takeValue(name, argument.substr(equals + 1));
+    } else if (next_ + 1 < count_) {
+      takeValue(name, arguments_[++next_]);
+    } else {
+      error_ = OptionError{OptionProblem::ValueMissing, name, {}, {}, {}};
+    }
+  }
+
+  void takeFlag(std::string_view name) {
+    if (name == "--every-clock") {
+      options_.stepping = Stepping::EveryClock;
+    } else if (name == "--disassemble") {
+      options_.action = RunnerAction::Disassemble;
+    } else {
+      options_.action = name == "--help" ? RunnerAction::Help : RunnerAction::Version;
+      finished_ = true;
+    }
+  }
+
+  void takeValue(std::string_view name, std::string_view value) {
+    if (name == "--steps") {
+      takeSteps(value);
+    } else if (name == "--in") {
+      ScheduleReading reading = inputSchedule(value);
+      error_ = reading.error;
+      options_.schedule = std::move(reading.schedule);
+    } else if (name == "--format") {
+      takeFormat(value);
+    } else {
+      takeShow(value);
+    }
+  }
+
+  void takeSteps(std::string_view value) {
+    const std::optional<std::uint64_t> steps = clockCount(value, 0);
+    if (!steps) {
+      error_ = OptionError{OptionProblem::Steps, "--steps", value, {}, {}};
+      return;
+    }
+    options_.steps = *steps;
+  }
+
+  void takeFormat(std::string_view value) {
+    if (value == "text" || value == "json") {
+      options_.format = value == "text" ? TraceFormat::Text : TraceFormat::Json;
+    } else {
+      error_ = OptionError{OptionProblem::Format, "--format", value, {}, {}};
+    }
+  }
+
+  void takeShow(std::string_view value) {
+    if (value == "all" || value == "final") {
+      options_.show = value == "all" ? TraceShow::All : TraceShow::Final;
+    } else {
+      error_ = OptionError{OptionProblem::Show, "--show", value, {}, {}};
+    }
+  }
+
+  const char* const* arguments_;
+  int count_;
+  int next_ = 0;
+  bool finished_ = false;
+  RunnerOptions options_;
+  std::optional<OptionError> error_;
+};
+
+}  // namespace
+
+std::variant<RunnerOptions, OptionError> readRunnerOptions(int argumentCount,
+                                                           const char* const* arguments) {
+  return OptionReader(argumentCount, arguments).read();
+}
+
+}  // namespace rezaro

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "image/image_reader.h"
+#include "runner/output_buffer.h"
+
+namespace rezaro {
+
+// One text of rezaro-run besides its trace, in both languages.
+struct RunnerText {
+  std::string_view shiftJis;  // the Japanese text as redirected output carries it
+  std::string_view japanese;  // the same, in UTF-8, for a UTF-8 terminal
+  std::string_view english;
+};
+
+namespace runner_texts {
+
+#define REZARO_RUNNER_TEXT(name, bytes, japanese, english) \
+  inline constexpr RunnerText name{{bytes, sizeof(bytes) - 1}, japanese, english};
+#include "runner/runner_texts.def"
+#undef REZARO_RUNNER_TEXT
+
+}  // namespace runner_texts
+
+// Which of a text's forms is wanted.
+enum class TextForm { English, ShiftJis, Japanese };
+
+[[nodiscard]] std::string_view formOf(const RunnerText& text, TextForm form);
+
+// `text` with its "%s" replaced by `values` in order.
+[[nodiscard]] std::string fillText(std::string_view text,
+                                   std::initializer_list<std::string_view> values);
+
+// What an image file should hold where `error` found it wrong, as the message
+// says it behind the file's name: "line 5: expected 0 or 1 (slot 0, bit 4)".
+[[nodiscard]] std::string describeImageError(const ImageError& error, TextForm form);
+
+// What fills one "%s" of a text: a name from the command line goes out in the
+// form the console shows names in; anything else as it is.
+struct TextFill {
+  std::string_view text;
+  bool isName = false;
+};
+
+// Prints texts into one output in one form, every line feed as CR LF.
+class TextPrinter {
+ public:
+  TextPrinter(OutputBuffer& output, TextForm form) : output_(output), form_(form) {}
+
+  // The text in the form this printer prints it, to fill another text with.
+  [[nodiscard]] std::string_view form(const RunnerText& text) const { return formOf(text, form_); }
+  // Prints `text` with its "%s" filled by `fills` in order.
+  void print(const RunnerText& text, std::initializer_list<TextFill> fills = {});
+
+ private:
+  void printName(std::string_view name);
+
+  OutputBuffer& output_;
+  TextForm form_;
+};
+
+}  // namespace rezaro
