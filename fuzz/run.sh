@@ -54,18 +54,39 @@ dictionary() {
   esac
 }
 
-failed=""
-for target in $targets; do
-  work="$build/corpus/$target"        # what the fuzzer adds stays out of git
-  artifacts="$build/artifacts/$target"
+# The targets run side by side, as many at a time as there are cores; each
+# one's log is printed whole when it ends, so the logs do not interleave.
+fuzz_target() {
+  local target=$1
+  local work="$build/corpus/$target"        # what the fuzzer adds stays out of git
+  local artifacts="$build/artifacts/$target"
   mkdir -p "$work" "$artifacts"
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len="$(max_len "$target")" -dict="$(dictionary "$target")" -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$target" fuzz/regressions examples \
+    >"$build/$target.log" 2>&1
+}
+
+jobs=$(nproc 2>/dev/null || echo 1)
+declare -A running=()
+failed=""
+finish_one() {
+  local pid target
+  wait -n -p pid "${!running[@]}" && status=0 || status=$?
+  target=${running[$pid]}
+  unset "running[$pid]"
   echo "== $target: ${seconds}s"
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len="$(max_len "$target")" -dict="$(dictionary "$target")" -print_final_stats=1 \
-      -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$target" fuzz/regressions examples; then
+  cat "$build/$target.log"
+  if [ "$status" -ne 0 ]; then
     failed="$failed $target"
   fi
+}
+for target in $targets; do
+  while ((${#running[@]} >= jobs)); do finish_one; done
+  fuzz_target "$target" &
+  running[$!]=$target
 done
+while ((${#running[@]} > 0)); do finish_one; done
 
 if [ -n "$failed" ]; then
   echo "fuzz/run.sh: findings in:$failed; inputs in $build/artifacts/" >&2
