@@ -27,6 +27,10 @@ class TextLines {
     std::string_view line = rest_.substr(0, feed);
     rest_.remove_prefix(feed == std::string_view::npos ? rest_.size() : feed + 1);
     ++number_;
+    // A CR LF file's lines end in a carriage return: dropped without a copy.
+    while (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
     if (line.find('\r') == std::string_view::npos) {
       return line;
     }
