@@ -409,6 +409,11 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
 
       await typeSource(page, 'OUT 0001\n; check "lit": after 1 out=0001\n');
       assert.deepEqual(await checkMarks(page), ['', 'check-pass', '']);
+      // Without a file name nothing is written, but the program is judged all the same.
+      await page.click('#filename', { clickCount: 3 });
+      await page.keyboard.press('Backspace');
+      assert.equal(await downloadDisabled(page), true);
+      assert.deepEqual(await checkMarks(page), ['', 'check-pass', '']);
       await page.close();
     });
 
