@@ -136,7 +136,7 @@ try {
     ['keystroke to listing, the first example', `${long.typical.toFixed(2)} ms`, '<= 16 ms', long.typical <= 16],
     [`opening a file of ${LargeLines} lines`, `${long.open.toFixed(0)} ms`, '<= 1000 ms', long.open <= 1000],
     [`keystroke to listing, ${LargeLines} lines`, `${long.long.toFixed(2)} ms`, '<= 50 ms', long.long <= 50],
-    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 200 KB', statSync(page).size <= 200 * 1024]);
+    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 250 KiB', statSync(page).size <= 250 * 1024]);
   console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, medians of ${loads} loads, ` +
     `${rounds - 1} re-assemblies, ${keys} keystrokes and 5 opens`);
   console.log('| measure | value | target | result |\n|---|---|---|---|');

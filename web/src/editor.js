@@ -130,7 +130,7 @@ const editor = (() => {
       const text = shown.lines[line - 1];
       const { className, title } = decorationOf(line);
       const marks = shown.marks[line - 1];
-      const key = `${line}|${className}|${marks ? marks.join(',') : ''}|${endOfInput ? endOfInput.line : ''}|${text}`;
+      const key = `${line}|${className}|${title}|${marks ? marks.join(',') : ''}|${endOfInput ? endOfInput.line : ''}|${text}`;
       const gutterRow = gutterRows.children[index];
       const backdropRow = backdropRows.children[index];
       if (backdropRow.drawn !== key) {

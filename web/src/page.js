@@ -159,7 +159,9 @@ const notices = (() => {
 
 function assembleNow() {
   const current = documents.current;
-  results.show(window.rezaro.assemble(current.bytes, current.name));
+  const result = window.rezaro.assemble(current.bytes, current.name);
+  results.show(result);
+  checks.show(current, result);
 }
 
 function showEncoding(current) {
