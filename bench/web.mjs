@@ -214,7 +214,7 @@ try {
     ['a key while it runs so: median (slowest)', `${machine.stepping.key.toFixed(1)} ms (${machine.stepping.slowest.toFixed(1)} ms)`, '<= 50 ms', machine.stepping.slowest <= 50],
     ['highest speed, repeated states skipped (no breakpoint)', million(machine.skipping.rate), '>= 1 million clocks/s', machine.skipping.rate >= 1e6],
     ['a key while it runs so: median (slowest)', `${machine.skipping.key.toFixed(1)} ms (${machine.skipping.slowest.toFixed(1)} ms)`, '<= 50 ms', machine.skipping.slowest <= 50],
-    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 250 KB', statSync(page).size <= 250 * 1024]);
+    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 250 KiB', statSync(page).size <= 250 * 1024]);
   console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, medians of ${loads} loads, ` +
     `${rounds - 1} re-assemblies, ${keys} keystrokes and 5 opens`);
   console.log('| measure | value | target | result |\n|---|---|---|---|');

@@ -14,6 +14,9 @@ install(CODE "
                            \"${CMAKE_INSTALL_MANDIR}\" \"${CMAKE_INSTALL_DOCDIR}\")")
 # The READMEs link to each other and to the examples, so they stay side by side.
 install(FILES README.md README.ja.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The schema of rezaro-run --check --report json, which the READMEs and the
+# man pages name.
+install(FILES src/runner/check_report.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   FILES_MATCHING PATTERN "*.asm" PATTERN "*.zir")
 # bash-completion loads a command's completion from the file named after it.

@@ -27,6 +27,8 @@ endforeach()
 add_custom_target(rezaro_zip_texts ALL DEPENDS ${texts})
 
 install(FILES ${texts} DESTINATION .)
+# Beside the READMEs, which name it: the schema of rezaro-run --check --report json.
+install(FILES src/runner/check_report.schema.json DESTINATION .)
 install(DIRECTORY examples/ DESTINATION examples FILES_MATCHING PATTERN "*.asm" PATTERN "*.zir")
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME rezaro)

@@ -31,7 +31,7 @@ const examples = exampleFiles.sort().map((file) => ({
   bytes: readFileSync(file).toString('base64'),
 }));
 // The page's parts, in the order each needs the ones before it.
-const pageParts = ['i18n.js', 'documents.js', 'editor.js', 'results.js', 'machine.js', 'page.js'];
+const pageParts = ['i18n.js', 'documents.js', 'editor.js', 'results.js', 'machine.js', 'checks.js', 'page.js'];
 const script = `'use strict';
 ${bundle}
 window.rezaro = loadRezaro();

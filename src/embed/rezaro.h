@@ -216,4 +216,116 @@ class Machine {
   bool halted_ = false;
 };
 
+// --- checks written beside a program: comment lines such as
+// ; check "all four lamps": after 34 out=1111 pc=4
+
+enum class Expectation {
+  After,       // after `clocks` clocks the state is as expected
+  Within,      // after some clock from 1 to `clocks` the state is as expected
+  AtHalt,      // the machine halts, and then the state is as expected
+  Shows,       // the lamps show `lamps` first, repeats collapsed (within `clocks`, if given)
+  Halts,       // the machine halts (within `clocks`, if given)
+  NeverHalts,  // the machine runs for ever
+};
+
+// What a check expects of the machine after a clock; a value left out is not
+// looked at.
+struct StateExpectation {
+  std::optional<std::uint8_t> out;
+  std::optional<std::uint8_t> a;
+  std::optional<std::uint8_t> b;
+  std::optional<bool> carry;
+  std::optional<std::uint8_t> pc;
+};
+
+struct Check {
+  std::uint64_t line = 0;  // where it is written, counting from 1
+  std::string title;
+  std::vector<InputChange> schedule;  // the switches: 0000 until the first change
+  Expectation expectation = Expectation::After;
+  std::optional<std::uint64_t> clocks;
+  StateExpectation state;           // After, Within, AtHalt
+  std::vector<std::uint8_t> lamps;  // Shows
+};
+
+// What a malformed check line lacks where it goes wrong.
+enum class CheckProblem {
+  TitleNotClosed,
+  TitleEmpty,
+  OwnLineExpected,    // a check behind a statement
+  CheckLineExpected,  // a checks file's line that is no check, comment or blank line
+  ClauseExpected,
+  ExpectationMissing,
+  SecondExpectation,
+  BitsExpected,
+  ClocksExpected,  // 0 to 10^12
+  ClockExpected,   // 1 to 10^12
+  HaltExpected,
+  HaltsExpected,
+  AssertionExpected,
+  AssertionRepeated,
+  EqualsExpected,
+  CarryExpected,
+  AddressExpected,
+  ClauseEndExpected,
+  InputOutOfOrder,
+  InputRepeated,
+};
+
+struct CheckLineError {
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;  // the byte of the line, counting from 1
+  CheckProblem problem = CheckProblem::ClauseExpected;
+  std::string found;  // the word or sign at the column; empty at the end of the line
+  // What rezaro-run prints behind the file, line and column: "expected four
+  // binary digits, bit 3 first, as 0101, found "111"".
+  std::string english;
+  std::string japanese;  // the same in Japanese, UTF-8
+};
+
+struct CheckList {
+  std::vector<Check> checks;  // in the order written
+  std::vector<CheckLineError> errors;
+};
+
+// The checks in a source's comment lines, its lines counted as the assembler
+// counts them.
+[[nodiscard]] CheckList readSourceChecks(std::string_view sourceBytes);
+// The checks of a checks file: one a line, with or without the leading ';'.
+[[nodiscard]] CheckList readChecksFile(std::string_view bytes);
+
+// Why a check failed, if it did.
+enum class CheckShortfall {
+  None,
+  StateDiffers,  // after N, at halt: the state after `clock` is not the one expected
+  NotReached,    // within N: no clock up to `clock` had it
+  RunsForEver,   // at halt, halts: from `clock` on the states repeat every `period` clocks
+  NotHaltedYet,  // halts within N: still running after clock N, though it halts later
+  Halted,        // never halts: it halts at `clock`
+  OtherLamps,    // shows: out turned to `state.out` at `clock` instead of the next value
+  LampsStay,     // shows: out keeps the value it took at `clock` for ever
+  LampsLate,     // shows: the next value comes after `clock`, the N of "within N"
+};
+
+struct CheckResult {
+  bool passed = false;
+  CheckShortfall shortfall = CheckShortfall::None;
+  // Where the check was met or failed: after N, N; within and shows, the
+  // clock that met it; a halt's clock; for never halts, where the repeat begins.
+  std::uint64_t clock = 0;
+  MachineState state;  // after `clock` (for LampsStay, only `out` says something)
+  bool halted = false;
+  std::size_t lampsShown = 0;  // Shows: the values of `lamps` that came in order
+  std::uint64_t period = 0;    // RunsForEver and NeverHalts: the repeat's length
+  // What rezaro-run prints behind the title of a failed check; empty when passed.
+  std::string english;
+  std::string japanese;  // the same in Japanese, UTF-8
+};
+
+// Judges `check` on `program`, exactly and in bounded time whatever its
+// clocks. Nothing for a check that no check line gives: a schedule out of
+// order or too wide, values past 15, no lamps for Shows, no clocks for After
+// or Within.
+[[nodiscard]] std::optional<CheckResult> evaluateCheck(const Check& check, const Program& program);
+
 }  // namespace rezaro::embed

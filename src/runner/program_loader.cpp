@@ -43,6 +43,16 @@ class InMemoryAssembly final : public Host, public ConsoleSink {
   TerminalFacts facts_;
 };
 
+// The errors a listing shows: at most one a slot, and one behind slot 15.
+int errorCount(const ListingRecord& listing) {
+  int errors = 0;
+  for (const SlotRecord& slot : listing.slots) {
+    errors += slot.error != nullptr ? 1 : 0;
+  }
+  const bool extra = listing.extraStatement && listing.extraStatement->error != nullptr;
+  return errors + (extra ? 1 : 0);
+}
+
 }  // namespace
 
 bool namesImageFile(std::string_view name) {
@@ -97,6 +107,7 @@ LoadedProgram loadSourceFile(const char* name, Host& host, const TerminalFacts& 
   } else if (outcome.status != 0) {
     loaded.problem = LoadProblem::SourceErrors;
     loaded.listing = std::move(assembly.listing);
+    loaded.errors = errorCount(outcome.listing);
   } else {
     loaded.program.settings = outcome.settings;
     for (std::size_t slot = 0; slot < loaded.program.codes.size(); ++slot) {

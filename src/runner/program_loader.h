@@ -22,6 +22,7 @@ struct LoadedProgram {
   ProgramImage program;
   ImageError imageError{ImageProblem::TooLong, 0};
   std::string listing;
+  int errors = 0;  // SourceErrors: how many the listing shows
 };
 
 // A name ending in ".zir", in any letter case, names an image file; any other

@@ -110,8 +110,18 @@ constexpr OptionName Options[] = {
     {"--steps", OptionKind::Valued},     {"--in", OptionKind::Valued},
     {"--format", OptionKind::Valued},    {"--show", OptionKind::Valued},
     {"--every-clock", OptionKind::Flag}, {"--disassemble", OptionKind::Flag},
-    {"--help", OptionKind::Flag},        {"--version", OptionKind::Flag},
+    {"--check", OptionKind::Flag},       {"--checks", OptionKind::Valued},
+    {"--report", OptionKind::Valued},    {"--help", OptionKind::Flag},
+    {"--version", OptionKind::Flag},
 };
+
+// The options that only a run takes, and those that only --check takes.
+bool isRunOption(std::string_view name) {
+  return name == "--steps" || name == "--in" || name == "--format" || name == "--show" ||
+         name == "--every-clock" || name == "--disassemble";
+}
+
+bool isCheckOption(std::string_view name) { return name == "--checks" || name == "--report"; }
 
 OptionKind kindOf(std::string_view name) {
   for (const OptionName& option : Options) {
@@ -140,8 +150,8 @@ class OptionReader {
         takeOption(argument);
       }
     }
-    if (!error_ && !finished_ && options_.file.data() == nullptr) {
-      error_ = OptionError{OptionProblem::NoFile, {}, {}, {}, {}};
+    if (!error_ && !finished_) {
+      checkCombination();
     }
     if (error_) {
       return *error_;
@@ -151,17 +161,41 @@ class OptionReader {
 
  private:
   void takeFile(std::string_view name) {
-    if (options_.file.data() != nullptr) {
-      error_ = OptionError{OptionProblem::SecondFile, {}, name, options_.file, {}};
-      return;
+    if (options_.files.empty()) {
+      options_.file = name;
     }
-    options_.file = name;
+    options_.files.push_back(name);
+  }
+
+  // Whether the options and files read belong together, once all are read.
+  void checkCombination() {
+    if (options_.files.empty()) {
+      error_ = OptionError{OptionProblem::NoFile, {}, {}, {}, {}};
+    } else if (check_ && runOption_.data() != nullptr) {
+      error_ = OptionError{OptionProblem::NotWithCheck, runOption_, {}, {}, {}};
+    } else if (check_) {
+      options_.action = RunnerAction::Check;
+    } else if (checkOption_.data() != nullptr) {
+      error_ = OptionError{OptionProblem::NeedsCheck, checkOption_, {}, {}, {}};
+    } else if (options_.files.size() > 1) {
+      error_ = OptionError{OptionProblem::SecondFile, {}, options_.files[1], options_.file, {}};
+    }
+  }
+
+  void noteOption(std::string_view name) {
+    if (isRunOption(name) && runOption_.data() == nullptr) {
+      runOption_ = name;
+    }
+    if (isCheckOption(name) && checkOption_.data() == nullptr) {
+      checkOption_ = name;
+    }
   }
 
   void takeOption(std::string_view argument) {
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const OptionKind kind = kindOf(name);
+    noteOption(name);
     if (kind == OptionKind::Unknown) {
       error_ = OptionError{OptionProblem::UnknownOption, argument, {}, {}, {}};
     } else if (kind == OptionKind::Flag && equals != std::string_view::npos) {
@@ -183,6 +217,8 @@ class OptionReader {
       options_.stepping = Stepping::EveryClock;
     } else if (name == "--disassemble") {
       options_.action = RunnerAction::Disassemble;
+    } else if (name == "--check") {
+      check_ = true;
     } else {
       options_.action = name == "--help" ? RunnerAction::Help : RunnerAction::Version;
       finished_ = true;
@@ -197,7 +233,11 @@ class OptionReader {
       error_ = reading.error;
       options_.schedule = std::move(reading.schedule);
     } else if (name == "--format") {
-      takeFormat(value);
+      takeTextOrJson(name, value, options_.format, OptionProblem::Format);
+    } else if (name == "--checks") {
+      options_.checksFile = value;
+    } else if (name == "--report") {
+      takeTextOrJson(name, value, options_.report, OptionProblem::Report);
     } else {
       takeShow(value);
     }
@@ -212,11 +252,13 @@ class OptionReader {
     options_.steps = *steps;
   }
 
-  void takeFormat(std::string_view value) {
+  // text or json: the trace's --format, or the report's.
+  void takeTextOrJson(std::string_view name, std::string_view value, TraceFormat& format,
+                      OptionProblem problem) {
     if (value == "text" || value == "json") {
-      options_.format = value == "text" ? TraceFormat::Text : TraceFormat::Json;
+      format = value == "text" ? TraceFormat::Text : TraceFormat::Json;
     } else {
-      error_ = OptionError{OptionProblem::Format, "--format", value, {}, {}};
+      error_ = OptionError{problem, name, value, {}, {}};
     }
   }
 
@@ -232,6 +274,9 @@ class OptionReader {
   int count_;
   int next_ = 0;
   bool finished_ = false;
+  bool check_ = false;
+  std::string_view runOption_;    // the first option given that only a run takes
+  std::string_view checkOption_;  // the first option given that only --check takes
   RunnerOptions options_;
   std::optional<OptionError> error_;
 };

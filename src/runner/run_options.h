@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "processor/input_schedule.h"
 #include "processor/processor.h"
@@ -13,7 +15,7 @@ namespace rezaro {
 // may name.
 inline constexpr std::uint64_t MaxClocks = 1'000'000'000'000;
 
-enum class RunnerAction { Run, Disassemble, Help, Version };
+enum class RunnerAction { Run, Disassemble, Check, Help, Version };
 enum class TraceFormat { Text, Json };
 enum class TraceShow { All, Final };
 
@@ -25,7 +27,12 @@ struct RunnerOptions {
   TraceFormat format = TraceFormat::Text;
   TraceShow show = TraceShow::All;
   Stepping stepping = Stepping::SkipRepeats;
-  std::string_view file;
+  std::string_view file;  // the first file
+  // --check: every file in the order given, the checks file if any, and the
+  // report's format.
+  std::vector<std::string_view> files;
+  std::optional<std::string_view> checksFile;
+  TraceFormat report = TraceFormat::Text;
 };
 
 enum class OptionProblem {
@@ -35,13 +42,16 @@ enum class OptionProblem {
   Steps,            // `value` is no number of clocks
   Format,           // `value` is neither text nor json
   Show,             // `value` is neither all nor final
+  Report,           // `value` is neither text nor json
   InShape,          // `part` of the --in `value` is not BITS or BITS@N
   InDigits,         // `part` does not start with four binary digits
   InClock,          // `part` names no clock from 1 to MaxClocks
   InOrder,          // `part` names a clock before that of `earlier`
   InRepeated,       // `part` names the clock of `earlier` again
   NoFile,
-  SecondFile,  // `value` is a second file, behind the file `part`
+  SecondFile,    // `value` is a second file, behind the file `part`, without --check
+  NeedsCheck,    // `option` belongs to --check, which is not given
+  NotWithCheck,  // `option` belongs to a run, and --check is given
 };
 
 // A command line that the program refuses, and the words it refuses; what a
@@ -55,7 +65,7 @@ struct OptionError {
 };
 
 // Reads a command line (argument 0 is the program's name). Options and the
-// file may come in any order; "--" ends the options, so that a file name may
+// files may come in any order; "--" ends the options, so that a file name may
 // start with a dash. A value follows its option as the next argument or
 // behind '='. The last of a repeated option counts. --help and --version end
 // the reading where they stand.

@@ -7,6 +7,8 @@
 #include "driver/version.h"
 #include "encoding/disassembler.h"
 #include "processor/processor.h"
+#include "runner/check_runner.h"
+#include "runner/check_texts.h"
 #include "runner/output_buffer.h"
 #include "runner/program_loader.h"
 #include "runner/run_options.h"
@@ -27,7 +29,10 @@ const RunnerText& expectedForm(std::string_view option) {
   if (option == "--in") {
     return texts::inForm;
   }
-  return option == "--format" ? texts::formatForm : texts::showForm;
+  if (option == "--checks") {
+    return check_texts::checksForm;
+  }
+  return option == "--show" ? texts::showForm : texts::formatForm;
 }
 
 void reportOptionError(const OptionError& error, TextPrinter& printer) {
@@ -46,6 +51,7 @@ void reportOptionError(const OptionError& error, TextPrinter& printer) {
     case OptionProblem::Steps:
     case OptionProblem::Format:
     case OptionProblem::Show:
+    case OptionProblem::Report:
       return printer.print(texts::badValue,
                            {option, value, {printer.form(expectedForm(error.option))}});
     case OptionProblem::InShape:
@@ -62,6 +68,10 @@ void reportOptionError(const OptionError& error, TextPrinter& printer) {
       return printer.print(texts::noFile);
     case OptionProblem::SecondFile:
       return printer.print(texts::secondFile, {part, value});
+    case OptionProblem::NeedsCheck:
+      return printer.print(check_texts::needsCheck, {option});
+    case OptionProblem::NotWithCheck:
+      return printer.print(check_texts::notWithCheck, {option});
   }
 }
 
@@ -114,6 +124,10 @@ class Runner {
           output_.appendText(piece);
         }
         return RunCompleted;
+      case RunnerAction::Check:
+        return runChecks(options, {io_.host, outputFacts_, output_, outputTexts_, errorTexts_,
+                                   io_.language == UserLanguage::English ? TextForm::English
+                                                                         : TextForm::Japanese});
       case RunnerAction::Disassemble:
       case RunnerAction::Run:
         break;

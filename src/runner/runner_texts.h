@@ -52,6 +52,7 @@ class TextPrinter {
 
   // The text in the form this printer prints it, to fill another text with.
   [[nodiscard]] std::string_view form(const RunnerText& text) const { return formOf(text, form_); }
+  [[nodiscard]] TextForm textForm() const { return form_; }
   // Prints `text` with its "%s" filled by `fills` in order.
   void print(const RunnerText& text, std::initializer_list<TextFill> fills = {});
 

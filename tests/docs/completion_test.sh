@@ -9,7 +9,8 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder"
 mkdir lib
-touch prog.asm LOUD.ASM Mixed.Asm prog.zir OLD.ZIR notes.txt 'two words.asm' lib/inner.asm
+touch prog.asm LOUD.ASM Mixed.Asm prog.zir OLD.ZIR notes.txt 'two words.asm' lib/inner.asm \
+  class.checks
 
 failures=0
 # expect "words of the command line" "expected offers, sorted, one per line"
@@ -53,6 +54,10 @@ expect 'rezaro-run --steps ' ''
 expect 'rezaro-run --in ' ''
 expect 'rezaro-run -- n' 'notes.txt'
 expect 'rezaro-run --disassemble p' $'prog.asm\nprog.zir'
+expect 'rezaro-run --ch' $'--check\n--checks'
+expect 'rezaro-run --check --report ' $'json\ntext'
+expect 'rezaro-run --check --checks ' $'class.checks\nlib'
+expect 'rezaro-run --check prog.asm ' "$runnable"
 
 ((failures == 0)) || exit 1
 echo "completion: all cases pass"

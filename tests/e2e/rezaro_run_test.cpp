@@ -218,9 +218,10 @@ TEST_F(RezaroRun, EveryOptionErrorIsOneLineNamingTheOptionAndItsForm) {
   const OptionErrorCase cases[] = {
       {{"--step", "5", "counter.zir"},
        "unknown option --step; the options are --steps, --in, --format, --show, --every-clock, "
-       "--disassemble, --help and --version",
+       "--disassemble, --check, --checks, --report, --help and --version",
        "--step というオプションはありません。オプションは "
-       "--steps、--in、--format、--show、--every-clock、--disassemble、--help、--version です"},
+       "--steps、--in、--format、--show、--every-clock、--disassemble、--check、--checks、"
+       "--report、--help、--version です"},
       {{"counter.zir", "--steps"},
        "--steps needs a value: a number of clocks from 0 to 1000000000000",
        "--steps の後に値が必要です: " + steps},
@@ -272,6 +273,18 @@ TEST_F(RezaroRun, EveryOptionErrorIsOneLineNamingTheOptionAndItsForm) {
       {{"counter.zir", "timer.zir"},
        "only one FILE may be given, but counter.zir is followed by timer.zir",
        "FILE は 1 つだけです (counter.zir の後に timer.zir があります)"},
+      {{"--check", "counter.zir", "--checks"},
+       "--checks needs a value: a checks file",
+       "--checks の後に値が必要です: チェックファイル"},
+      {{"--check", "--report", "xml", "counter.zir"},
+       "--report \"xml\": expected text or json",
+       "--report \"xml\": text か json を指定してください"},
+      {{"--checks", "class.checks", "counter.zir"},
+       "--checks needs --check",
+       "--checks は --check と一緒に指定してください"},
+      {{"--check", "--steps", "5", "counter.zir"},
+       "--steps cannot be used with --check",
+       "--steps は --check と一緒には使えません"},
   };
   for (const OptionErrorCase& c : cases) {
     const std::string line = c.arguments.front();

@@ -64,6 +64,19 @@ TEST(RunOptions, InputValuesHoldFromTheirClockOn) {
             (Changes{{4, 3}}));
 }
 
+TEST(RunOptions, CheckTakesEveryFileInOrderAChecksFileAndAReportFormat) {
+  const RunnerOptions plain = accepted({"b.asm", "--check", "a.zir"});
+  EXPECT_EQ(plain.action, RunnerAction::Check);
+  EXPECT_EQ(plain.files, (std::vector<std::string_view>{"b.asm", "a.zir"}));
+  EXPECT_FALSE(plain.checksFile);
+  EXPECT_EQ(plain.report, TraceFormat::Text);
+  const RunnerOptions options =
+      accepted({"--report=json", "--checks", "class.checks", "--check", "--", "-x.asm"});
+  EXPECT_EQ(options.files, (std::vector<std::string_view>{"-x.asm"}));
+  EXPECT_EQ(options.checksFile, "class.checks");
+  EXPECT_EQ(options.report, TraceFormat::Json);
+}
+
 TEST(RunOptions, DoubleDashEndsTheOptions) {
   EXPECT_EQ(accepted({"--", "--steps"}).file, "--steps");
   EXPECT_EQ(accepted({"--", "-"}).file, "-");
@@ -154,6 +167,18 @@ TEST(RunOptions, RefusesEachWrongCommandLineNamingWhatIsWrong) {
        "0001@7,0000@8,0010@8",
        "0010@8",
        "0000@8"},
+      {{"--check"}, OptionProblem::NoFile, "", "", "", ""},
+      {{"--check", "a.asm", "--checks"}, OptionProblem::ValueMissing, "--checks", "", "", ""},
+      {{"--check", "--report=xml", "a.asm"}, OptionProblem::Report, "--report", "xml", "", ""},
+      {{"--checks", "c.txt", "a.asm", "b.asm"}, OptionProblem::NeedsCheck, "--checks", "", "", ""},
+      {{"a.asm", "--report", "json"}, OptionProblem::NeedsCheck, "--report", "", "", ""},
+      {{"a.asm", "--check", "--steps", "5"}, OptionProblem::NotWithCheck, "--steps", "", "", ""},
+      {{"--disassemble", "--check", "a.asm"},
+       OptionProblem::NotWithCheck,
+       "--disassemble",
+       "",
+       "",
+       ""},
   };
   for (const RefusedCase& c : cases) {
     const std::string line = c.words.empty() ? "(nothing)" : c.words.front();

@@ -17,6 +17,7 @@ struct Entry {
 constexpr Entry Texts[] = {
 #define REZARO_RUNNER_TEXT(name, bytes, japanese, english) \
   {#name, {{bytes, sizeof(bytes) - 1}, japanese, english}},
+#include "runner/check_texts.def"
 #include "runner/runner_texts.def"
 #undef REZARO_RUNNER_TEXT
 };

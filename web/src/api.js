@@ -22,6 +22,15 @@ function makeRezaro(createRezaroModule) {
   const ImageProblems = ['tooLong', 'bitExpected', 'clockLineExpected', 'secondClock', 'noClock',
     'beepExpected', 'lineEndMissing', 'lineMissing', 'extraLine'];
   const RunStops = ['limit', 'halt', 'breakpoint', 'schedule-refused'];
+  // A check's expectation, what a malformed check line lacks, and why a check failed.
+  const Expectations = ['after', 'within', 'atHalt', 'shows', 'halts', 'neverHalts'];
+  const CheckProblems = ['titleNotClosed', 'titleEmpty', 'ownLineExpected', 'checkLineExpected',
+    'clauseExpected', 'expectationMissing', 'secondExpectation', 'bitsExpected', 'clocksExpected',
+    'clockExpected', 'haltExpected', 'haltsExpected', 'assertionExpected', 'assertionRepeated',
+    'equalsExpected', 'carryExpected', 'addressExpected', 'clauseEndExpected', 'inputOutOfOrder',
+    'inputRepeated'];
+  const CheckShortfalls = ['none', 'stateDiffers', 'notReached', 'runsForEver', 'notHaltedYet',
+    'halted', 'otherLamps', 'lampsStay', 'lampsLate'];
   // The catalogue's names of the diagnostics.
   const DiagnosticIds = ['doubleByteCharacter', 'invalidInstruction', 'undefinedMnemonic',
     'immediateRequired', 'nopTakesNoImmediate', 'immediateNotFourBinaryDigits', 'extraStatement',
@@ -396,7 +405,80 @@ function makeRezaro(createRezaroModule) {
     return Object.freeze(machine);
   }
 
+  // --- checks written beside a program
+
+  function readCheckResult(list, index, program) {
+    const result = withProgram(program, (...parts) => module._rezaro_evaluate_check(list, index, ...parts));
+    if (result === 0) {
+      return null;
+    }
+    try {
+      const shortfall = CheckShortfalls[module._rezaro_check_result_shortfall(result)];
+      return {
+        passed: shortfall === 'none',
+        shortfall,
+        clock: module._rezaro_check_result_clock(result),
+        state: stateOf(module._rezaro_check_result_state(result)),
+        halted: module._rezaro_check_result_halted(result) !== 0,
+        lampsShown: module._rezaro_check_result_lamps_shown(result),
+        period: module._rezaro_check_result_period(result),
+        en: readString(module._rezaro_check_result_english(result)),
+        ja: readString(module._rezaro_check_result_japanese(result)),
+      };
+    } finally {
+      module._rezaro_check_result_free(result);
+    }
+  }
+
+  function readCheckError(list, index) {
+    return {
+      line: module._rezaro_check_error_line(list, index),
+      column: module._rezaro_check_error_column(list, index),
+      problem: CheckProblems[module._rezaro_check_error_problem(list, index)],
+      found: readString(module._rezaro_check_error_found(list, index)),
+      en: readString(module._rezaro_check_error_english(list, index)),
+      ja: readString(module._rezaro_check_error_japanese(list, index)),
+    };
+  }
+
+  // The checks written in a source's comment lines (or, with checksFile, in
+  // the lines of a checks file), each judged on `program` when one is given,
+  // and the malformed check lines.
+  function runChecks(bytes, program = null, { checksFile = false } = {}) {
+    const data = asBytes(bytes, 'bytes', 'runChecks');
+    const copy = program === null ? null : programCopy(program, 'runChecks');
+    const pointer = copyIn(data);
+    try {
+      const list = module._rezaro_read_checks(pointer, data.length, checksFile ? 1 : 0);
+      try {
+        const checks = [];
+        for (let index = 0; index < module._rezaro_check_count(list); ++index) {
+          const clocks = module._rezaro_check_clocks(list, index);
+          const title = module._rezaro_check_title(list, index);
+          checks.push({
+            line: module._rezaro_check_line(list, index),
+            // As UTF-8, and as the bytes written, for a source in Shift_JIS.
+            title: readString(title),
+            titleBytes: copyOut(module._rezaro_string_data(title), module._rezaro_string_size(title)),
+            expectation: Expectations[module._rezaro_check_expectation(list, index)],
+            clocks: clocks < 0 ? null : clocks,
+            result: copy === null ? null : readCheckResult(list, index, copy),
+          });
+        }
+        const errors = [];
+        for (let index = 0; index < module._rezaro_check_error_count(list); ++index) {
+          errors.push(readCheckError(list, index));
+        }
+        return { checks, errors };
+      } finally {
+        module._rezaro_check_list_free(list);
+      }
+    } finally {
+      module._free(pointer);
+    }
+  }
+
   return Object.freeze({
-    assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine,
+    assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine, runChecks,
   });
 }

@@ -20,6 +20,8 @@
 namespace {
 
 using rezaro::embed::Assembly;
+using rezaro::embed::CheckList;
+using rezaro::embed::CheckResult;
 using rezaro::embed::Diagnostic;
 using rezaro::embed::ImageError;
 using rezaro::embed::Machine;
@@ -31,6 +33,14 @@ const rezaro::embed::Slot& slotOf(const Assembly* result, int slot) {
 }
 
 Diagnostic diagnosticOf(int id) { return static_cast<Diagnostic>(id); }
+
+const rezaro::embed::Check& checkOf(const CheckList* list, int index) {
+  return list->checks.at(static_cast<std::size_t>(index));
+}
+
+const rezaro::embed::CheckLineError& checkErrorOf(const CheckList* list, int index) {
+  return list->errors.at(static_cast<std::size_t>(index));
+}
 
 Program programOf(const std::uint8_t* codes, int clock, int beep) {
   Program program;
@@ -268,10 +278,11 @@ EMSCRIPTEN_KEEPALIVE void rezaro_machine_free(Machine* machine) { delete machine
 EMSCRIPTEN_KEEPALIVE void rezaro_machine_reset(Machine* machine) { machine->reset(); }
 
 EMSCRIPTEN_KEEPALIVE void rezaro_machine_restore(Machine* machine, int state, double clocks) {
-  machine->restore({static_cast<std::uint8_t>(state & 0xF), static_cast<std::uint8_t>(state >> 4 & 0xF),
-                    static_cast<std::uint8_t>(state >> 8 & 0xF),
-                    static_cast<std::uint8_t>(state >> 12 & 0xF), (state >> 16 & 1) != 0},
-                   static_cast<std::uint64_t>(clocks));
+  machine->restore(
+      {static_cast<std::uint8_t>(state & 0xF), static_cast<std::uint8_t>(state >> 4 & 0xF),
+       static_cast<std::uint8_t>(state >> 8 & 0xF), static_cast<std::uint8_t>(state >> 12 & 0xF),
+       (state >> 16 & 1) != 0},
+      static_cast<std::uint64_t>(clocks));
 }
 
 EMSCRIPTEN_KEEPALIVE int rezaro_machine_state(const Machine* machine) {
@@ -325,6 +336,113 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* rezaro_run_steps(const RunRecord* run)
 
 EMSCRIPTEN_KEEPALIVE std::size_t rezaro_run_step_count(const RunRecord* run) {
   return run->steps.size();
+}
+
+// --- checks written beside a program
+
+// A source's checks, or with `checksFile` a checks file's.
+EMSCRIPTEN_KEEPALIVE CheckList* rezaro_read_checks(const char* bytes, std::size_t size,
+                                                   int checksFile) {
+  const std::string_view text(bytes, size);
+  return new CheckList(checksFile != 0 ? rezaro::embed::readChecksFile(text)
+                                       : rezaro::embed::readSourceChecks(text));
+}
+
+EMSCRIPTEN_KEEPALIVE void rezaro_check_list_free(CheckList* list) { delete list; }
+
+EMSCRIPTEN_KEEPALIVE std::size_t rezaro_check_count(const CheckList* list) {
+  return list->checks.size();
+}
+
+EMSCRIPTEN_KEEPALIVE double rezaro_check_line(const CheckList* list, int index) {
+  return static_cast<double>(checkOf(list, index).line);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_title(const CheckList* list, int index) {
+  return &checkOf(list, index).title;
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_check_expectation(const CheckList* list, int index) {
+  return static_cast<int>(checkOf(list, index).expectation);
+}
+
+// -1 when the check names no clocks.
+EMSCRIPTEN_KEEPALIVE double rezaro_check_clocks(const CheckList* list, int index) {
+  const std::optional<std::uint64_t>& clocks = checkOf(list, index).clocks;
+  return clocks ? static_cast<double>(*clocks) : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t rezaro_check_error_count(const CheckList* list) {
+  return list->errors.size();
+}
+
+EMSCRIPTEN_KEEPALIVE double rezaro_check_error_line(const CheckList* list, int index) {
+  return static_cast<double>(checkErrorOf(list, index).line);
+}
+
+EMSCRIPTEN_KEEPALIVE double rezaro_check_error_column(const CheckList* list, int index) {
+  return static_cast<double>(checkErrorOf(list, index).column);
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_check_error_problem(const CheckList* list, int index) {
+  return static_cast<int>(checkErrorOf(list, index).problem);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_error_found(const CheckList* list, int index) {
+  return &checkErrorOf(list, index).found;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_error_english(const CheckList* list,
+                                                                   int index) {
+  return &checkErrorOf(list, index).english;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_error_japanese(const CheckList* list,
+                                                                    int index) {
+  return &checkErrorOf(list, index).japanese;
+}
+
+// Null for a check that cannot be judged, which a check line never gives.
+EMSCRIPTEN_KEEPALIVE CheckResult* rezaro_evaluate_check(const CheckList* list, int index,
+                                                        const std::uint8_t* codes, int clock,
+                                                        int beep) {
+  std::optional<CheckResult> result =
+      rezaro::embed::evaluateCheck(checkOf(list, index), programOf(codes, clock, beep));
+  return result ? new CheckResult(std::move(*result)) : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE void rezaro_check_result_free(CheckResult* result) { delete result; }
+
+EMSCRIPTEN_KEEPALIVE int rezaro_check_result_shortfall(const CheckResult* result) {
+  return static_cast<int>(result->shortfall);
+}
+
+EMSCRIPTEN_KEEPALIVE double rezaro_check_result_clock(const CheckResult* result) {
+  return static_cast<double>(result->clock);
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_check_result_state(const CheckResult* result) {
+  return static_cast<int>(packedState(result->state));
+}
+
+EMSCRIPTEN_KEEPALIVE int rezaro_check_result_halted(const CheckResult* result) {
+  return result->halted ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double rezaro_check_result_lamps_shown(const CheckResult* result) {
+  return static_cast<double>(result->lampsShown);
+}
+
+EMSCRIPTEN_KEEPALIVE double rezaro_check_result_period(const CheckResult* result) {
+  return static_cast<double>(result->period);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_result_english(const CheckResult* result) {
+  return &result->english;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_result_japanese(const CheckResult* result) {
+  return &result->japanese;
 }
 
 }  // extern "C"

@@ -166,6 +166,7 @@ function assembleNow() {
   const result = window.rezaro.assemble(current.bytes, current.name);
   results.show(result, current.name);
   panel.take(result, current);
+  checks.show(current, result);
 }
 
 function showEncoding(current) {

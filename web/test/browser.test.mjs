@@ -1,15 +1,15 @@
 // rezaro.html opened from disk in headless Chromium: driven through its
 // controls and compared with the command-line program.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import {
-  examplesDir, inOption, launchBrowser, loadApi, openLongFile, pageUrl, random, randomImage, randomSchedule, runImage,
-  runProgram, webDir,
+  examplesDir, inOption, launchBrowser, loadApi, openLongFile, pageUrl, random, randomImage, randomSchedule, runChecks,
+  runImage, runProgram, webDir,
 } from './support.mjs';
 
 const api = loadApi();
@@ -163,9 +163,9 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
   const edit = 'MOVA 0101 ; my edit\n';
 
   test('is one small file that allows no network request', () => {
-    const size = readFileSync(join(webDir, 'rezaro.html')).length;
-    assert.ok(size <= 256000, `${size} bytes`);
     const html = readFileSync(join(webDir, 'rezaro.html'), 'utf8');
+    const size = statSync(join(webDir, 'rezaro.html')).size;
+    assert.ok(size <= 250 * 1024, `${size} bytes`);
     const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
     assert.ok(policy, 'a Content-Security-Policy meta tag');
     assert.match(policy[1], /default-src 'none'/);
@@ -340,6 +340,100 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.click('#lang');
     assert.equal(await page.$eval('#assemble', (element) => element.textContent), 'アセンブル');
     await page.close();
+  });
+
+  // ---- Checks written beside the program ---------------------------------
+
+  describe('checks beside the program', () => {
+    const passFailMalformed = [
+      '; check "lit": after 1 out=0001',
+      'OUT 0001',
+      '; check "dark": after 1 out=0000',
+      'JMP 0001',
+      '; check "typo": shows 0001,, 0010',
+      '; check "stops": halts within 5',
+      '',
+    ].join('\n');
+    const notAssembling = '; check "lit": after 1 out=0001\nOUT 0001\nFOO\nMOVA 2\n';
+    // Each line number's check mark, and the gutter's titles.
+    const checkMarks = (page) => page.$$eval('#gutter .rows > div', (lines) => lines.map((line) =>
+      ['check-pass', 'check-fail', 'check-malformed'].find((kind) => line.classList.contains(kind)) || ''));
+    const checkItems = (page) => page.$$eval('#checks li', (items) => items.map((item) => ({
+      line: Number(item.dataset.line), kind: item.className,
+      where: item.querySelector('button').textContent, text: item.querySelector('span').textContent,
+    })));
+    // What rezaro-run --check says of the same source, as the page words it:
+    // its report lines without the file's name, its messages without the program's.
+    function expectedItems(source, language) {
+      const run = runChecks(Buffer.from(source.replaceAll('\n', '\r\n')), language);
+      const where = language === 'ja' ? (line) => `${line} 行目` : (line) => `line ${line}`;
+      const checks = run.lines.slice(0, -1).map((reportLine) => {
+        const [, word, line, rest] = /^(\S+) prog\.asm:(\d+) (.*)$/.exec(reportLine);
+        const passed = word === 'pass' || word === '合格';
+        return { line: Number(line), kind: passed ? 'pass' : 'fail', where: where(line), text: `${word} ${rest}` };
+      });
+      const malformed = run.errors.map((message) => {
+        const [, line, column, text] = /^rezaro-run: prog\.asm:(\d+):(\d+): (.*)$/.exec(message);
+        const at = language === 'ja' ? `${line} 行目 ${column} 桁` : `line ${line}, column ${column}`;
+        return { line: Number(line), kind: 'error', where: at, text };
+      });
+      return [...checks, ...malformed].sort((one, other) => one.line - other.line);
+    }
+
+    test('pass, fail and a malformed line: marked on their lines and listed as rezaro-run says them, in both languages', async () => {
+      const page = await openPage();
+      await typeSource(page, passFailMalformed);
+      for (const language of ['ja', 'en']) {
+        if (language === 'en') {
+          await page.click('#lang');
+        }
+        const expected = expectedItems(passFailMalformed, language);
+        assert.deepEqual(expected.map(({ kind }) => kind), ['pass', 'fail', 'error', 'pass']);
+        assert.deepEqual(await checkItems(page), expected);
+        assert.deepEqual(await checkMarks(page),
+          ['check-pass', '', 'check-fail', '', 'check-malformed', 'check-pass', '']);
+        const titles = await page.$$eval('#gutter .rows > div', (lines) => lines.map((line) => line.title));
+        assert.deepEqual([titles[0], titles[2], titles[4]], expected.slice(0, 3).map(({ text }) => text));
+      }
+      assert.match(await page.$eval('#checks-summary', (element) => element.textContent),
+        /^3 checks: 2 passed, 1 failed, malformed check lines: 1$/);
+
+      // An item leads to its line.
+      await page.click('#checks li[data-line="3"] button');
+      const selected = await page.$eval('#source', (element) =>
+        element.value.slice(element.selectionStart, element.selectionEnd));
+      assert.equal(selected, '; check "dark": after 1 out=0000');
+      await page.close();
+    });
+
+    test('a source that does not assemble fails each check with its error count; fixed, it passes', async () => {
+      const page = await openPage();
+      await typeSource(page, notAssembling);
+      const expected = expectedItems(notAssembling, 'ja');
+      assert.match(expected[0].text, /エラー 2 個/);
+      assert.deepEqual(await checkItems(page), expected);
+      assert.deepEqual(await checkMarks(page), ['check-fail', '', '', '', '']);
+
+      await typeSource(page, 'OUT 0001\n; check "lit": after 1 out=0001\n');
+      assert.deepEqual(await checkMarks(page), ['', 'check-pass', '']);
+      // Without a file name nothing is written, but the program is judged all the same.
+      await page.click('#filename', { clickCount: 3 });
+      await page.keyboard.press('Backspace');
+      assert.equal(await downloadDisabled(page), true);
+      assert.deepEqual(await checkMarks(page), ['', 'check-pass', '']);
+      await page.close();
+    });
+
+    test('"Check" on a source without checks says so and opens the help', async () => {
+      const page = await openPage();
+      await typeSource(page, 'OUT 0001\n; check the carry here\n');
+      assert.equal(await page.$eval('#help', (element) => element.open), false);
+      await page.click('#check');
+      assert.equal(await page.$eval('#checks-summary', (element) => element.textContent), 'チェックがありません');
+      assert.deepEqual(await checkItems(page), []);
+      assert.equal(await page.$eval('#help', (element) => element.open), true);
+      await page.close();
+    });
   });
 
   test('looks right: a screenshot with an error and a warning', async () => {
@@ -690,6 +784,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       ['running', readFileSync(join(examplesDir, 'timer.asm'), 'latin1'), true],
       ['warnings', 'MOVA 0001\nJNCB\n', false],
       ['errors', 'XYZ\nJNCB\nMOVA 2\n', false],
+      ['checks', '; check "lit": after 1 out=0001\nOUT 0001\n; check "dark": never halts\n; check "typo": shows 2\n', false],
     ];
     const found = [];
     for (const language of ['ja', 'en']) {

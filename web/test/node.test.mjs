@@ -240,3 +240,54 @@ describe('image files and disassembly against rezaro-run', () => {
     assert.deepEqual(api.disassemble({ codes: [0x80, ...Array(15).fill(0)], settings: { clock: 'manual', beep: true } }).unwritableSlots, [0]);
   });
 });
+
+describe('checks written beside a program', () => {
+  const timer = readFileSync(join(examplesDir, 'timer.asm'));
+  const programOf = (source) => api.readImage(api.assemble(source, 'prog.asm').image).program;
+
+  test('reads the example\'s checks with their lines and judges them on its program', () => {
+    const { checks, errors } = api.runChecks(timer, programOf(timer));
+    assert.deepEqual(errors, []);
+    assert.deepEqual(checks.map(({ line, title, expectation, clocks }) => [line, title, expectation, clocks]), [
+      [7, 'first lamp at once', 'after', 1],
+      [8, 'still counting', 'after', 31],
+      [9, 'all four lamps', 'after', 34],
+      [10, 'lamps in order', 'shows', null],
+      [11, 'stays lit', 'neverHalts', null],
+    ]);
+    assert.ok(checks.every(({ result }) => result.passed && result.en === '' && result.ja === ''));
+    assert.deepEqual(checks[4].result.state, { a: 0, b: 0, carry: 0, out: 15, pc: 4 });
+    assert.equal(checks[4].result.period, 2);
+    assert.equal(api.runChecks(timer).checks[0].result, null);
+  });
+
+  test('says why a check failed, in English and Japanese, as rezaro-run does', () => {
+    const source = crlf(['; check "lit": after 34 out=1111 pc=4', 'OUT 0001', 'JMP 0001']);
+    const [{ result }] = api.runChecks(source, programOf(source)).checks;
+    assert.deepEqual({ ...result, en: undefined, ja: undefined }, {
+      passed: false, shortfall: 'stateDiffers', clock: 34, state: { a: 0, b: 0, carry: 0, out: 1, pc: 1 },
+      halted: true, lampsShown: 0, period: 0, en: undefined, ja: undefined,
+    });
+    assert.equal(result.en, 'expected out=1111 pc=4 after clock 34, actual out=0001 pc=1');
+    assert.equal(result.ja, '期待 out=1111 pc=4 (クロック 34 の後)、実際 out=0001 pc=1');
+  });
+
+  test('names each malformed line, and reads a checks file\'s lines with or without the semicolon', () => {
+    const { checks, errors } = api.runChecks('check "a": halts\n; check "b": after 1 out=2\nshows\n',
+      null, { checksFile: true });
+    assert.deepEqual(checks.map(({ title }) => title), ['a']);
+    assert.deepEqual(errors.map(({ line, column, problem, found }) => [line, column, problem, found]), [
+      [2, 26, 'bitsExpected', '2'],
+      [3, 1, 'checkLineExpected', 'shows'],
+    ]);
+    assert.equal(errors[0].en, 'expected four binary digits, bit 3 first, as 0101, found "2"');
+    assert.equal(errors[0].ja, '2 進数 4 桁 (ビット 3 が先、例: 0101) が必要です ("2" があります)');
+  });
+
+  test('keeps a title\'s bytes for a source in Shift_JIS', () => {
+    const source = sjis('; check "ランプ": halts\r\nJMP 0000\r\n');
+    const [check] = api.runChecks(source, programOf(source)).checks;
+    assert.equal(api.decodeShiftJis(check.titleBytes), 'ランプ');
+    assert.equal(check.result.passed, true);
+  });
+});

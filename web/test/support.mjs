@@ -98,6 +98,24 @@ export function randomSchedule(next, last) {
 export const inOption = (schedule) =>
   (schedule.length === 0 ? [] : ['--in', schedule.map((change) => `${change.in.toString(2).padStart(4, '0')}@${change.from}`).join(',')]);
 
+// `rezaro-run --check prog.asm` in a fresh folder holding the source, in
+// Japanese or English: its report lines, its messages (each decoded from
+// Shift_JIS, as a redirected Japanese run writes them) and its exit status.
+export function runChecks(sourceBytes, language) {
+  const folder = mkdtempSync(join(tmpdir(), 'rezaro-check-'));
+  try {
+    writeFileSync(join(folder, 'prog.asm'), sourceBytes);
+    const run = spawnSync(runner, ['--check', 'prog.asm'], {
+      cwd: folder,
+      env: { PATH: process.env.PATH, LC_ALL: language === 'ja' ? 'ja_JP.UTF-8' : 'C' },
+    });
+    const decode = (bytes) => new TextDecoder('shift_jis').decode(bytes).split(/\r?\n/).slice(0, -1);
+    return { lines: decode(run.stdout), errors: decode(run.stderr), status: run.status };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 export async function launchBrowser(puppeteer, userDataDir) {
   return puppeteer.launch({
     executablePath: chromiumPath,

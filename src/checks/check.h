@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "processor/input_schedule.h"
+#include "processor/machine_state.h"
+
+namespace rezaro {
+
+// The latest clock a check may name, as for rezaro-run's --steps and --in.
+inline constexpr std::uint64_t CheckClockLimit = 1'000'000'000'000;
+
+// What a check expects of the machine after one clock; a value left out is
+// not looked at.
+struct StateAssertions {
+  std::optional<std::uint8_t> out;
+  std::optional<std::uint8_t> a;
+  std::optional<std::uint8_t> b;
+  std::optional<bool> carry;
+  std::optional<std::uint8_t> pc;
+
+  [[nodiscard]] bool empty() const { return !out && !a && !b && !carry && !pc; }
+  [[nodiscard]] bool holdFor(const MachineState& state) const;
+
+  friend bool operator==(const StateAssertions&, const StateAssertions&) = default;
+};
+
+enum class ExpectationKind {
+  After,       // after N clocks the state is as asserted
+  Within,      // after some clock from 1 to N the state is as asserted
+  AtHalt,      // the machine halts, and its state then is as asserted
+  Shows,       // the lamps show these values first, repeats collapsed
+  Halts,       // the machine halts (within N clocks, when N is given)
+  NeverHalts,  // the machine runs for ever
+};
+
+// One check written beside a program: a title, the switches over the clocks,
+// and one expectation.
+struct Check {
+  std::uint64_t line = 0;  // where it is written, counting from 1
+  std::string title;       // the bytes between the quotes
+  InputSchedule schedule;
+  ExpectationKind kind = ExpectationKind::After;
+  // After and Within: N. Shows and Halts: N when "within N" is written.
+  std::optional<std::uint64_t> clocks;
+  StateAssertions assertions;           // After, Within, AtHalt
+  std::vector<std::uint8_t> lampOrder;  // Shows: the values of `out` in order
+};
+
+}  // namespace rezaro

@@ -1,0 +1,264 @@
+// The JSON report of rezaro-run --check; its schema is
+// src/runner/check_report.schema.json, and the man page describes it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runner/check_report.h"
+
+namespace rezaro {
+
+namespace {
+
+// The length of the UTF-8 sequence that starts `text`, or 0 when it starts
+// with none: a stray or overlong byte, a surrogate, or past U+10FFFF.
+std::size_t utf8Length(std::string_view text) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned lead = byte(0);
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
+  if (length == 0 || length > text.size()) {
+    return 0;
+  }
+  for (std::size_t at = 1; at < length; ++at) {
+    if ((byte(at) & 0xC0) != 0x80) {
+      return 0;
+    }
+  }
+  // The second byte's range rules out overlong forms, surrogates and values
+  // past U+10FFFF.
+  const unsigned second = length > 1 ? byte(1) : 0x80;
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+    return 0;
+  }
+  return length;
+}
+
+// A JSON string of `text`; bytes that are no UTF-8 become U+FFFD, since a
+// title may be written in any encoding.
+std::string quoted(std::string_view text) {
+  std::string json = "\"";
+  while (!text.empty()) {
+    const std::size_t length = utf8Length(text);
+    const char byte = text[0];
+    if (length == 0) {
+      json += "\xEF\xBF\xBD";
+    } else if (byte == '"' || byte == '\\') {
+      json += '\\';
+      json += byte;
+    } else if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
+      constexpr char Hex[] = "0123456789abcdef";
+      json += "\\u00";
+      json += Hex[byte >> 4 & 0xF];
+      json += Hex[byte & 0xF];
+    } else {
+      json.append(text.substr(0, length));
+    }
+    text.remove_prefix(length == 0 ? 1 : length);
+  }
+  return json + "\"";
+}
+
+// Builds one object: "key":value pairs in the order added.
+class JsonObject {
+ public:
+  JsonObject& add(std::string_view key, std::string_view json) {
+    if (text_.size() > 1) {
+      text_ += ',';
+    }
+    text_.append(quoted(key)).append(":").append(json);
+    return *this;
+  }
+  JsonObject& add(std::string_view key, std::uint64_t number) {
+    return add(key, std::to_string(number));
+  }
+  JsonObject& addBool(std::string_view key, bool value) {
+    return add(key, value ? "true" : "false");
+  }
+  JsonObject& addString(std::string_view key, std::string_view text) {
+    return add(key, quoted(text));
+  }
+  [[nodiscard]] std::string done() const { return text_ + "}"; }
+
+ private:
+  std::string text_ = "{";
+};
+
+template <typename Items, typename Json>
+std::string array(const Items& items, Json json) {
+  std::string text = "[";
+  for (const auto& item : items) {
+    if (text.size() > 1) {
+      text += ',';
+    }
+    text.append(json(item));
+  }
+  return text + "]";
+}
+
+std::string stateJson(const StateAssertions& state) {
+  JsonObject object;
+  if (state.a) {
+    object.add("a", *state.a);
+  }
+  if (state.b) {
+    object.add("b", *state.b);
+  }
+  if (state.carry) {
+    object.add("carry", *state.carry ? 1U : 0U);
+  }
+  if (state.out) {
+    object.add("out", *state.out);
+  }
+  if (state.pc) {
+    object.add("pc", *state.pc);
+  }
+  return object.done();
+}
+
+std::string_view kindName(ExpectationKind kind) {
+  constexpr std::string_view Names[] = {"after", "within", "at-halt",
+                                        "shows", "halts",  "never-halts"};
+  return Names[static_cast<std::size_t>(kind)];
+}
+
+std::string_view shortfallName(CheckShortfall shortfall) {
+  constexpr std::string_view Names[] = {
+      "",       "state-differs", "not-reached", "runs-for-ever", "not-halted-yet",
+      "halted", "other-lamps",   "lamps-stay",  "lamps-late"};
+  return Names[static_cast<std::size_t>(shortfall)];
+}
+
+std::string_view problemName(FileProblem problem) {
+  constexpr std::string_view Names[] = {"", "not-opened", "not-read", "not-assembled",
+                                        "not-an-image"};
+  return Names[static_cast<std::size_t>(problem)];
+}
+
+std::string_view checkProblemName(CheckProblem problem) {
+  constexpr std::string_view Names[] = {
+      "title-not-closed",   "title-empty",         "own-line-expected",  "check-line-expected",
+      "clause-expected",    "expectation-missing", "second-expectation", "bits-expected",
+      "clocks-expected",    "clock-expected",      "halt-expected",      "halts-expected",
+      "assertion-expected", "assertion-repeated",  "equals-expected",    "carry-expected",
+      "address-expected",   "clause-end-expected", "input-out-of-order", "input-repeated",
+  };
+  return Names[static_cast<std::size_t>(problem)];
+}
+
+// The machine where the check was met or failed; a failure for lamps that
+// stay gives only the lamps, since the state it was found in is no clock's.
+std::string actualJson(const CheckOutcome& outcome, const Check& check) {
+  const MachineState& state = outcome.state;
+  JsonObject object;
+  if (outcome.shortfall != CheckShortfall::LampsStay) {
+    object.add("a", state.a).add("b", state.b).add("carry", state.carry ? 1U : 0U);
+  }
+  object.add("out", state.out);
+  if (outcome.shortfall != CheckShortfall::LampsStay) {
+    object.add("pc", state.pc);
+  }
+  object.addBool("halted", outcome.halted);
+  if (check.kind == ExpectationKind::Shows) {
+    object.add("lampsShown", outcome.lampsShown);
+  }
+  if (outcome.period != 0) {
+    object.add("repeatsEvery", outcome.period);
+  }
+  return object.done();
+}
+
+std::string checkJson(const JudgedCheck& judged, const CheckedFile& file) {
+  const Check& check = judged.check;
+  const bool ran = file.problem == FileProblem::None;
+  const bool passed = file.passed(judged);
+  JsonObject object;
+  object.addString("written", judged.writtenIn)
+      .add("line", check.line)
+      .addString("title", check.title)
+      .add("inputs",
+           array(check.schedule.changes(),
+                 [](const InputChange& change) {
+                   return JsonObject().add("from", change.fromClock).add("in", change.in).done();
+                 }))
+      .addString("expect", kindName(check.kind))
+      .add("clocks", check.clocks ? std::to_string(*check.clocks) : "null")
+      .add("state", stateJson(check.assertions))
+      .add("lamps",
+           array(check.lampOrder, [](std::uint8_t value) { return std::to_string(value); }))
+      .addBool("passed", passed);
+  if (passed) {
+    object.add("reason", "null");
+  } else {
+    object.addString("reason",
+                     ran ? shortfallName(judged.outcome.shortfall) : problemName(file.problem));
+  }
+  object.add("clock", ran ? std::to_string(judged.outcome.clock) : "null")
+      .add("actual", ran ? actualJson(judged.outcome, check) : "null");
+  return object.done();
+}
+
+std::string problemJson(const CheckedFile& file, TextForm form) {
+  if (file.problem == FileProblem::None) {
+    return "null";
+  }
+  JsonObject object;
+  object.addString("kind", problemName(file.problem));
+  if (file.problem == FileProblem::NotAssembled) {
+    object.add("errors", static_cast<std::uint64_t>(file.errors));
+  }
+  if (file.problem == FileProblem::NotAnImage && file.imageError.line != 0) {
+    object.add("line", file.imageError.line);
+  }
+  return object.addString("message", describeFileProblem(file, form)).done();
+}
+
+std::string fileJson(const CheckedFile& file, TextForm form) {
+  return JsonObject()
+      .addString("file", file.name)
+      .add("problem", problemJson(file, form))
+      .add("checks",
+           array(file.checks, [&](const JudgedCheck& judged) { return checkJson(judged, file); }))
+      .done();
+}
+
+std::string malformedJson(const MalformedCheck& malformed, TextForm form) {
+  std::string message = malformedCheckMessage(malformed, form);
+  message.pop_back();  // its line feed
+  return JsonObject()
+      .addString("file", malformed.file)
+      .add("line", malformed.error.line)
+      .add("column", malformed.error.column)
+      .addString("problem", checkProblemName(malformed.error.problem))
+      .addString("found", malformed.error.found)
+      .addString("message", message)
+      .done();
+}
+
+}  // namespace
+
+std::string checkReportJson(const CheckRun& run, TextForm form) {
+  const CheckCounts counts = countChecks(run);
+  const std::string summary = JsonObject()
+                                  .add("files", run.files.size())
+                                  .add("checks", counts.checks)
+                                  .add("passed", counts.passed)
+                                  .add("failed", counts.checks - counts.passed)
+                                  .add("malformed", run.malformed.size())
+                                  .done();
+  return JsonObject()
+      .add("status", static_cast<std::uint64_t>(run.status()))
+      .add("summary", summary)
+      .add("malformed",
+           array(run.malformed,
+                 [&](const MalformedCheck& malformed) { return malformedJson(malformed, form); }))
+      .add("files", array(run.files, [&](const CheckedFile& file) { return fileJson(file, form); }))
+      .done();
+}
+
+}  // namespace rezaro

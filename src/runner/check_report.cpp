@@ -1,0 +1,275 @@
+#include "runner/check_report.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "runner/check_texts.h"
+
+namespace rezaro {
+
+namespace texts = check_texts;
+
+bool CheckedFile::passed(const JudgedCheck& judged) const {
+  return problem == FileProblem::None && judged.outcome.passed();
+}
+
+bool CheckedFile::passed() const {
+  return problem == FileProblem::None &&
+         std::all_of(checks.begin(), checks.end(),
+                     [this](const JudgedCheck& judged) { return passed(judged); });
+}
+
+int CheckRun::status() const {
+  if (!malformed.empty()) {
+    return 2;
+  }
+  return std::all_of(files.begin(), files.end(),
+                     [](const CheckedFile& file) { return file.passed(); })
+             ? 0
+             : 1;
+}
+
+namespace {
+
+std::string bitsText(unsigned value) {
+  std::string text;
+  for (int bit = 3; bit >= 0; --bit) {
+    text += (value >> bit & 1) != 0 ? '1' : '0';
+  }
+  return text;
+}
+
+// "out=1111 a=0000 carry=1 pc=4": the values asserted, out first, the
+// address in decimal.
+std::string assertionsText(const StateAssertions& asserted) {
+  std::string text;
+  const auto add = [&](std::string_view name, const std::string& value) {
+    if (!text.empty()) {
+      text += ' ';
+    }
+    text.append(name).append("=").append(value);
+  };
+  if (asserted.out) {
+    add("out", bitsText(*asserted.out));
+  }
+  if (asserted.a) {
+    add("a", bitsText(*asserted.a));
+  }
+  if (asserted.b) {
+    add("b", bitsText(*asserted.b));
+  }
+  if (asserted.carry) {
+    add("carry", *asserted.carry ? "1" : "0");
+  }
+  if (asserted.pc) {
+    add("pc", std::to_string(*asserted.pc));
+  }
+  return text;
+}
+
+// The values of `state` that `asserted` names, in the same form.
+std::string actualText(const StateAssertions& asserted, const MachineState& state) {
+  StateAssertions actual;
+  actual.out = asserted.out ? std::optional(state.out) : std::nullopt;
+  actual.a = asserted.a ? std::optional(state.a) : std::nullopt;
+  actual.b = asserted.b ? std::optional(state.b) : std::nullopt;
+  actual.carry = asserted.carry ? std::optional(state.carry) : std::nullopt;
+  actual.pc = asserted.pc ? std::optional(state.pc) : std::nullopt;
+  return assertionsText(actual);
+}
+
+// A title, or a word of a check line, as a message prints it: control bytes
+// would act on a terminal.
+std::string printable(std::string_view text) {
+  std::string printable(text);
+  for (char& byte : printable) {
+    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
+      byte = '?';
+    }
+  }
+  return printable;
+}
+
+}  // namespace
+
+std::string describeFileProblem(const CheckedFile& file, TextForm form) {
+  switch (file.problem) {
+    case FileProblem::NotOpened:
+      return std::string(formOf(texts::notOpened, form));
+    case FileProblem::NotRead:
+      return std::string(formOf(texts::notRead, form));
+    case FileProblem::NotAssembled:
+      return fillText(formOf(texts::notAssembled, form), {std::to_string(file.errors)});
+    case FileProblem::NotAnImage:
+    case FileProblem::None:
+      break;
+  }
+  return describeImageError(file.imageError, form);
+}
+
+CheckCounts countChecks(const CheckRun& run) {
+  CheckCounts counts;
+  for (const CheckedFile& file : run.files) {
+    for (const JudgedCheck& judged : file.checks) {
+      ++counts.checks;
+      counts.passed += file.passed(judged) ? 1U : 0U;
+    }
+  }
+  return counts;
+}
+
+namespace {
+
+std::string fill(const RunnerText& text, TextForm form,
+                 std::initializer_list<std::string_view> values) {
+  return fillText(formOf(text, form), values);
+}
+
+std::string stateShortfall(const Check& check, const CheckOutcome& outcome, TextForm form) {
+  const std::string expected = assertionsText(check.assertions);
+  const std::string actual = actualText(check.assertions, outcome.state);
+  const std::string clock = std::to_string(outcome.clock);
+  if (check.kind == ExpectationKind::AtHalt) {
+    return fill(texts::haltDiffers, form, {expected, actual, clock});
+  }
+  if (check.kind == ExpectationKind::Within) {
+    return fill(outcome.halted ? texts::notReachedHalted : texts::notReached, form,
+                {expected, std::to_string(check.clocks.value_or(0)), actual, clock});
+  }
+  return fill(texts::afterDiffers, form, {expected, clock, actual});
+}
+
+std::string lampShortfall(const Check& check, const CheckOutcome& outcome, TextForm form) {
+  const std::string index = std::to_string(outcome.lampsShown + 1);
+  const std::string expected = bitsText(check.lampOrder.at(outcome.lampsShown));
+  const std::string actual = bitsText(outcome.state.out);
+  const std::string clock = std::to_string(outcome.clock);
+  switch (outcome.shortfall) {
+    case CheckShortfall::OtherLamps:
+      return fill(texts::otherLamps, form, {index, expected, actual, clock});
+    case CheckShortfall::LampsStay:
+      return fill(outcome.halted ? texts::lampsStayHalted : texts::lampsStay, form,
+                  {index, expected, actual, clock});
+    default:
+      break;
+  }
+  return fill(texts::lampsLate, form,
+              {index, expected, std::to_string(check.clocks.value_or(0)), actual, clock});
+}
+
+}  // namespace
+
+std::string describeShortfall(const Check& check, const CheckOutcome& outcome, TextForm form) {
+  const std::string clock = std::to_string(outcome.clock);
+  switch (outcome.shortfall) {
+    case CheckShortfall::StateDiffers:
+    case CheckShortfall::NotReached:
+      return stateShortfall(check, outcome, form);
+    case CheckShortfall::RunsForEver:
+      return fill(texts::runsForEver, form, {std::to_string(outcome.period), clock});
+    case CheckShortfall::NotHaltedYet:
+      return fill(texts::notHaltedYet, form, {std::to_string(check.clocks.value_or(0)), clock});
+    case CheckShortfall::Halted:
+      return fill(texts::haltedAt, form, {clock});
+    case CheckShortfall::OtherLamps:
+    case CheckShortfall::LampsStay:
+    case CheckShortfall::LampsLate:
+      return lampShortfall(check, outcome, form);
+    case CheckShortfall::None:
+      break;
+  }
+  return {};
+}
+
+namespace {
+
+// Behind a failed check: what it expected and what came instead, or why its
+// file could not be judged.
+std::string failureText(const JudgedCheck& judged, const CheckedFile& file, TextForm form) {
+  if (file.problem != FileProblem::None) {
+    return describeFileProblem(file, form);
+  }
+  return describeShortfall(judged.check, judged.outcome, form);
+}
+
+// Behind a passed check: where it was met.
+std::string passText(const JudgedCheck& judged, TextForm form) {
+  const std::string clock = std::to_string(judged.outcome.clock);
+  if (judged.check.kind == ExpectationKind::NeverHalts) {
+    return fill(texts::metByRepeat, form, {std::to_string(judged.outcome.period), clock});
+  }
+  return fill(texts::metAtClock, form, {clock});
+}
+
+void writeCheckLine(const JudgedCheck& judged, const CheckedFile& file, TextPrinter& printer,
+                    TextForm form) {
+  const bool passed = file.passed(judged);
+  const std::string line = std::to_string(judged.check.line);
+  const std::string title = printable(judged.check.title);
+  const std::string detail = passed ? passText(judged, form) : failureText(judged, file, form);
+  if (judged.fromChecksFile) {
+    printer.print(passed ? texts::sharedCheckPassed : texts::sharedCheckFailed,
+                  {{file.name, true}, {judged.writtenIn, true}, {line}, {title}, {detail}});
+  } else {
+    printer.print(passed ? texts::checkPassed : texts::checkFailed,
+                  {{file.name, true}, {line}, {title}, {detail}});
+  }
+}
+
+}  // namespace
+
+std::string_view describeCheckProblem(CheckProblem problem, TextForm form) {
+  constexpr const RunnerText* Texts[] = {
+      &texts::titleNotClosed,    &texts::titleEmpty,        &texts::ownLineExpected,
+      &texts::checkLineExpected, &texts::clauseExpected,    &texts::expectationMissing,
+      &texts::secondExpectation, &texts::bitsExpected,      &texts::clocksExpected,
+      &texts::clockExpected,     &texts::haltExpected,      &texts::haltsExpected,
+      &texts::assertionExpected, &texts::assertionRepeated, &texts::equalsExpected,
+      &texts::carryExpected,     &texts::addressExpected,   &texts::clauseEndExpected,
+      &texts::inputOutOfOrder,   &texts::inputRepeated,
+  };
+  return formOf(*Texts[static_cast<std::size_t>(problem)], form);
+}
+
+std::string describeCheckLineError(const CheckLineError& error, TextForm form) {
+  const std::string found = error.found.empty()
+                                ? std::string(formOf(texts::foundLineEnd, form))
+                                : fill(texts::foundWord, form, {printable(error.found)});
+  return fill(texts::problemFound, form, {describeCheckProblem(error.problem, form), found});
+}
+
+std::string malformedCheckMessage(const MalformedCheck& malformed, TextForm form) {
+  const CheckLineError& error = malformed.error;
+  return fill(texts::malformedCheck, form,
+              {malformed.file, std::to_string(error.line), std::to_string(error.column),
+               describeCheckLineError(error, form)});
+}
+
+void printMalformedCheck(const MalformedCheck& malformed, TextPrinter& printer) {
+  const CheckLineError& error = malformed.error;
+  printer.print(texts::malformedCheck, {{malformed.file, true},
+                                        {std::to_string(error.line)},
+                                        {std::to_string(error.column)},
+                                        {describeCheckLineError(error, printer.textForm())}});
+}
+
+void writeCheckReport(const CheckRun& run, TextPrinter& printer) {
+  const TextForm form = printer.textForm();
+  for (const CheckedFile& file : run.files) {
+    if (file.checks.empty() && file.problem == FileProblem::None) {
+      printer.print(texts::noChecks, {{file.name, true}});
+    } else if (file.checks.empty()) {
+      printer.print(texts::fileFailed, {{file.name, true}, {describeFileProblem(file, form)}});
+    }
+    for (const JudgedCheck& judged : file.checks) {
+      writeCheckLine(judged, file, printer, form);
+    }
+  }
+  const CheckCounts counts = countChecks(run);
+  printer.print(texts::checkSummary, {{std::to_string(run.files.size())},
+                                      {std::to_string(counts.checks)},
+                                      {std::to_string(counts.passed)},
+                                      {std::to_string(counts.checks - counts.passed)}});
+}
+
+}  // namespace rezaro
