@@ -8,6 +8,7 @@ import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { compactScript } from './compact_script.mjs';
 
 const [moduleFile, outputDir, ...exampleFiles] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -32,11 +33,11 @@ const examples = exampleFiles.sort().map((file) => ({
 }));
 // The page's parts, in the order each needs the ones before it.
 const pageParts = ['i18n.js', 'documents.js', 'editor.js', 'results.js', 'checks.js', 'page.js'];
-const script = `'use strict';
+const script = compactScript(`'use strict';
 ${bundle}
 window.rezaro = loadRezaro();
 const REZARO_EXAMPLES = ${JSON.stringify(examples)};
-${pageParts.map(read).join('\n')}`;
+${pageParts.map(read).join('\n')}`);
 const style = read('page.css');
 for (const [what, text, closing] of [['script', script, '</script'], ['style', style, '</style']]) {
   if (text.toLowerCase().includes(closing) || text.includes('<!--')) {
