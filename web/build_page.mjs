@@ -8,34 +8,24 @@ import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { compactScript } from './compact_script.mjs';
 
 const [moduleFile, outputDir, ...exampleFiles] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
 const read = (name) => readFileSync(join(here, 'src', name), 'utf8');
 
-// Our own JavaScript goes into the page without its comment lines and its
-// indentation, a quarter of its size: the page must stay within 250 KiB.
-// A template literal over several lines would change with it, so none may.
-function compact(name) {
-  const lines = read(name).split('\n');
-  if (lines.some((line) => (line.match(/`/g) || []).length % 2 === 1)) {
-    throw new Error(`${name}: a template literal over several lines`);
-  }
-  return lines.filter((line) => !/^\s*\/\//.test(line)).map((line) => line.trimStart()).join('\n');
-}
-
 // The module and the API in one function, exported the CommonJS way in Node
 // and returned to the page's script in the browser.
-const bundleOf = (api) => `function loadRezaro() {
+const bundle = `function loadRezaro() {
 ${readFileSync(moduleFile, 'utf8')}
-${api}
+${read('api.js')}
 return makeRezaro(createRezaroModule);
 }
 if (typeof module === 'object' && module.exports) {
   module.exports = loadRezaro();
 }
 `;
-writeFileSync(join(outputDir, 'rezaro.cjs'), bundleOf(read('api.js')));
+writeFileSync(join(outputDir, 'rezaro.cjs'), bundle);
 
 const examples = exampleFiles.sort().map((file) => ({
   name: basename(file),
@@ -43,11 +33,11 @@ const examples = exampleFiles.sort().map((file) => ({
 }));
 // The page's parts, in the order each needs the ones before it.
 const pageParts = ['i18n.js', 'documents.js', 'editor.js', 'results.js', 'machine.js', 'checks.js', 'page.js'];
-const script = `'use strict';
-${bundleOf(compact('api.js'))}
+const script = compactScript(`'use strict';
+${bundle}
 window.rezaro = loadRezaro();
 const REZARO_EXAMPLES = ${JSON.stringify(examples)};
-${pageParts.map(compact).join('\n')}`;
+${pageParts.map(read).join('\n')}`);
 const style = read('page.css');
 for (const [what, text, closing] of [['script', script, '</script'], ['style', style, '</style']]) {
   if (text.toLowerCase().includes(closing) || text.includes('<!--')) {

@@ -1,9 +1,9 @@
 #include "diagnostics/console.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "diagnostics/line_ends.h"
+#include "diagnostics/line_format.h"
 #include "diagnostics/terminal_names.h"
 
 namespace rezaro {
@@ -73,33 +73,18 @@ void Console::printFilled(const ConsoleText& format, Fill fill) {
   settle();
 }
 
-// The formats and arguments are the program's own constants, checked by the
-// tests, so the non-literal format is safe here.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#endif
-
 void Console::printFormatted(const ConsoleText& format, int number) {
-  char line[LineCapacity];
-  printCutToLine(format.kind, line,
-                 std::snprintf(line, sizeof line, formOf(format).data(), number));
+  printFormatted(format, number, "");
 }
 
 void Console::printFormatted(const ConsoleText& format, int number, const char* text) {
   char line[LineCapacity];
-  printCutToLine(format.kind, line,
-                 std::snprintf(line, sizeof line, formOf(format).data(), number, text));
+  printCutToLine(format.kind, line, formatLine(line, formOf(format), number, text));
 }
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
-void Console::printCutToLine(TextKind kind, const char* line, int length) {
+void Console::printCutToLine(TextKind kind, const char* line, std::size_t length) {
   if (length > 0) {
-    const auto size = static_cast<std::size_t>(length);
-    printWhole(kind, std::string_view(line, size < LineCapacity ? size : LineCapacity - 1));
+    printWhole(kind, std::string_view(line, length < LineCapacity ? length : LineCapacity - 1));
   }
   settle();
 }

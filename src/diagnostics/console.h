@@ -28,7 +28,7 @@ class Console {
   void printWithText(const ConsoleText& format, std::string_view name);
   // Prints `format` with its first "%s" replaced by another catalogue text.
   void printWithText(const ConsoleText& format, const ConsoleText& text);
-  // Prints a printf format that takes the given number and a short ASCII text;
+  // Prints a catalogue format that takes the given number and a short ASCII text;
   // the result must fit in a line of the listing.
   void printFormatted(const ConsoleText& format, int number);
   void printFormatted(const ConsoleText& format, int number, const char* text);
@@ -50,7 +50,7 @@ class Console {
   void printFilled(const ConsoleText& format, Fill fill);
   void printWhole(TextKind kind, std::string_view text);
   void printParts(TextKind kind, std::string_view head, Fill fill, std::string_view tail);
-  void printCutToLine(TextKind kind, const char* line, int length);
+  void printCutToLine(TextKind kind, const char* line, std::size_t length);
   void append(std::string_view text);
   void appendName(std::string_view name);
   void appendEncodedName(std::string_view name);

@@ -1,17 +1,45 @@
 #include "platform/memory_host.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace rezaro {
 
+// The name as a path inside the memory folder: "." parts and doubled slashes
+// dropped, ".." undoing the part before it. Empty (refused) when the name is
+// absolute, leaves the folder, or does not end in a file's name.
 std::string MemoryHost::fileName(const char* name) {
-  const std::filesystem::path path = std::filesystem::path(name).lexically_normal();
-  if (!path.has_filename() || path == "." || path == ".." || path.is_absolute() ||
-      *path.begin() == "..") {
+  std::string_view rest(name);
+  if (rest.starts_with('/')) {
     return {};
   }
-  return path.generic_string();
+  std::vector<std::string_view> parts;
+  std::string_view part;
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    part = rest.substr(0, slash);
+    if (part == "..") {
+      if (parts.empty()) {
+        return {};
+      }
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    if (slash == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(slash + 1);
+  }
+  if (part.empty() || part == "." || part == ".." || parts.empty()) {
+    return {};
+  }
+  std::string file(parts.front());
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    file.append(1, '/').append(parts[i]);
+  }
+  return file;
 }
 
 bool MemoryHost::folderExists(const std::string& file) const {
