@@ -4,53 +4,21 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/utf8_sequence.h"
 #include "runner/check_report.h"
 
 namespace rezaro {
 
 namespace {
 
-// The length of a UTF-8 sequence by its lead byte, or 0 for a byte that
-// cannot lead one.
-std::size_t sequenceLength(unsigned lead) {
-  return lead < 0x80   ? 1
-         : lead < 0xC2 ? 0
-         : lead < 0xE0 ? 2
-         : lead < 0xF0 ? 3
-         : lead < 0xF5 ? 4
-                       : 0;
-}
-
-// The second byte's range rules out overlong forms, surrogates and values
-// past U+10FFFF.
-bool secondByteFits(unsigned lead, unsigned second) {
-  return !((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-           (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F));
-}
-
-// The length of the UTF-8 sequence that starts `text`, or 0 when it starts
-// with none: a stray or overlong byte, a surrogate, or past U+10FFFF.
-std::size_t utf8Length(std::string_view text) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const std::size_t length = sequenceLength(byte(0));
-  if (length == 0 || length > text.size()) {
-    return 0;
-  }
-  for (std::size_t at = 1; at < length; ++at) {
-    if ((byte(at) & 0xC0) != 0x80) {
-      return 0;
-    }
-  }
-  return length == 1 || secondByteFits(byte(0), byte(1)) ? length : 0;
-}
-
 // A JSON string of `text`; bytes that are no UTF-8 become U+FFFD, since a
 // title may be written in any encoding.
 std::string quoted(std::string_view text) {
   std::string json = "\"";
   while (!text.empty()) {
-    const std::size_t length = utf8Length(text);
     const char byte = text[0];
+    const std::size_t length =
+        static_cast<unsigned char>(byte) < 0x80 ? 1 : utf8SequenceLength(text);
     if (length == 0) {
       json += "\xEF\xBF\xBD";
     } else if (byte == '"' || byte == '\\') {
