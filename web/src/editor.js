@@ -6,7 +6,9 @@
 // Other parts of the page decorate lines by kind (setDecorations), hear
 // clicks on line numbers (onGutterClick), bring a line into view
 // (revealLine), and hear every change of the text (onChange).
-const editor = (() => {
+import { documents } from './documents.js';
+import { i18n } from './i18n.js';
+export const editor = (() => {
   const source = document.getElementById('source');
   const gutter = document.getElementById('gutter');
   const backdrop = document.getElementById('backdrop');
