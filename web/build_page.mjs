@@ -41,6 +41,10 @@ const examplesModule = {
     plugin.onLoad({ filter: /.*/, namespace: 'examples' }, () => ({ contents: JSON.stringify(examples), loader: 'json' }));
   },
 };
+// The editor adds its own style element as it draws; the policy lets in the
+// style elements that carry this build's nonce, a digest of the page's parts
+// (so that the same sources give the same page).
+const styleNonce = createHash('sha256').update(read('page.css')).update(read('editor.js')).digest('base64');
 const pageScript = (await build({
   entryPoints: [join(here, 'src', 'page.js')],
   bundle: true,
@@ -49,6 +53,7 @@ const pageScript = (await build({
   target: 'es2020',
   legalComments: 'none',
   plugins: [examplesModule],
+  define: { REZARO_STYLE_NONCE: JSON.stringify(styleNonce) },
   write: false,
 })).outputFiles[0].text;
 // The API is a classic script (the Node build requires it): minified on its
@@ -66,6 +71,7 @@ const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').dige
 const page = read('page.html')
   .replace('%SCRIPT_HASH%', () => hash(script))
   .replace('%STYLE_HASH%', () => hash(style))
+  .replace('%STYLE_NONCE%', () => styleNonce)
   .replace('/*%STYLE%*/', () => style)
   .replace('/*%SCRIPT%*/', () => script);
 writeFileSync(join(outputDir, 'rezaro.html'), page);
