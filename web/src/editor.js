@@ -3,16 +3,20 @@
 // input methods, screen reader support, undo and search. Around it, the
 // page's own parts: line numbers that carry the marks of the other parts,
 // the marks of characters the assembler reads otherwise than they look, the
-// Tab key, and the history of replaced documents.
+// Tab key, the history of replaced documents, the colours of the language
+// and the assembler's messages as lint marks.
 //
 // Other parts of the page decorate lines by kind (setDecorations), hear
 // clicks on line numbers (onGutterClick), bring a line into view
 // (revealLine), and hear every change of the text (onChange).
 import { defaultKeymap, history, historyKeymap, insertNewline, isolateHistory, redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
-import { EditorState, Prec, RangeSetBuilder, StateEffect } from '@codemirror/state';
+import { setDiagnostics } from '@codemirror/lint';
+import { search, searchKeymap } from '@codemirror/search';
+import { Compartment, EditorState, Prec, RangeSetBuilder, StateEffect } from '@codemirror/state';
 import { Decoration, EditorView, GutterMarker, ViewPlugin, gutter, highlightActiveLine, keymap } from '@codemirror/view';
 import { documents } from './documents.js';
 import { i18n } from './i18n.js';
+import { rezaroLanguage } from './language.js';
 
 export const editor = (() => {
   const host = document.getElementById('editor');
@@ -36,6 +40,34 @@ export const editor = (() => {
       controlMarks: '↵ is a CR that ends no line (the assembler drops it, so the line goes on). ∎ is Ctrl-Z: the assembler reads nothing after it (the hatched part).',
     },
   });
+
+  // CodeMirror's own words (find and replace, go to line, the lint panel) in
+  // Japanese; in English it speaks its own.
+  const japanesePhrases = {
+    'Find': '検索',
+    'Replace': '置換',
+    'next': '次へ',
+    'previous': '前へ',
+    'all': 'すべて',
+    'match case': '大文字と小文字を区別',
+    'regexp': '正規表現',
+    'by word': '単語単位',
+    'replace': '置換',
+    'replace all': 'すべて置換',
+    'close': '閉じる',
+    'current match': '現在の一致',
+    'on line': '行',
+    'replaced match on line $': '$ 行目の一致を置換しました',
+    'replaced $ matches': '$ 個の一致を置換しました',
+    'Go to line': '行へ移動',
+    'go': '移動',
+    'Diagnostics': 'メッセージ',
+    'No diagnostics': 'メッセージはありません',
+    'Control character': '制御文字',
+    'Selection deleted': '選択範囲を削除しました',
+  };
+  const phrases = new Compartment();
+  const phrasesOf = (language) => EditorState.phrases.of(language === 'ja' ? japanesePhrases : {});
 
   const listeners = { change: [], gutterClick: [], history: [] };
   const decorations = new Map();   // kind -> Map(line -> { className, title })
@@ -245,7 +277,10 @@ export const editor = (() => {
   const extensions = () => [
     Prec.highest(keymap.of(pageKeys)),
     history(),
-    keymap.of([...historyKeymap, ...defaultKeymap]),
+    search({ top: true }),
+    keymap.of([...historyKeymap, ...searchKeymap, ...defaultKeymap]),
+    rezaroLanguage,
+    phrases.of(phrasesOf(i18n.language)),
     lineNumbers,
     highlightActiveLine(),
     textMarks,
@@ -309,6 +344,28 @@ export const editor = (() => {
     });
   }
 
+  // The stretch of `line` (1-based) that a message is about: `columns`
+  // ({ from, to }, 0-based, `to` excluded) when the message has them, else
+  // the statement in front of the line's comment, or the whole line.
+  function problemRange(line, columns = null) {
+    const { from, text } = view.state.doc.line(line);
+    if (columns) {
+      return { from: from + columns.from, to: from + Math.min(columns.to, text.length) };
+    }
+    const statement = text.split(';')[0];
+    const start = statement.length - statement.trimStart().length;
+    const end = statement.trimEnd().length;
+    return end > start ? { from: from + start, to: from + end } : { from, to: from + text.length };
+  }
+
+  // The assembler's messages as lint marks: [{ line, columns?, severity
+  // ('error' or 'warning'), message }], with the text its hover shows.
+  function setProblems(problems) {
+    const diagnostics = problems.filter(({ line }) => line >= 1 && line <= view.state.doc.lines)
+      .map(({ line, columns, severity, message }) => ({ ...problemRange(line, columns), severity, message }));
+    view.dispatch(setDiagnostics(view.state, diagnostics));
+  }
+
   // Scrolls `line` (1-based) into view, a few lines from the top, and selects it.
   function revealLine(line, { select = true } = {}) {
     const target = view.state.doc.line(Math.min(Math.max(line, 1), view.state.doc.lines));
@@ -346,7 +403,10 @@ export const editor = (() => {
   }
 
   document.addEventListener('keydown', onHistoryKey);
-  i18n.onChange(showTabHint);
+  i18n.onChange((language) => {
+    showTabHint();
+    view.dispatch({ effects: phrases.reconfigure(phrasesOf(language)) });
+  });
 
   // The contract for tests and tools outside the page.
   window.rezaroPage = { source: () => view.state.doc.toString(), setSource };
@@ -361,6 +421,7 @@ export const editor = (() => {
       decorations.set(kind, marks);
       view.dispatch({ effects: redraw.of(null) });
     },
+    setProblems,
     onChange: (listener) => listeners.change.push(listener),
     onGutterClick: (listener) => listeners.gutterClick.push(listener),
     // listener('undo' | 'redo') returns whether it took the step: Ctrl+Z

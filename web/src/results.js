@@ -268,6 +268,8 @@ export const results = (() => {
     });
     view.problems.replaceChildren(...items);
     editor.setDecorations('problems', marks);
+    editor.setProblems(problems.filter(({ line }) => line > 0)
+      .map(({ line, message }) => ({ line, severity: message.kind, message: hoverOf(message) })));
   }
 
   // Shows a run of `window.rezaro.assemble` of the source `sourceName`.

@@ -269,6 +269,90 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('colours tell mnemonics, non-regular ones, operands, immediates, comments, the directive and checks apart', async () => {
+    const page = await openPage();
+    await page.evaluate(() => window.rezaroPage.setSource(
+      ';@CLOCK=10 BEEP=0 timer\n; check "lit": after 1 out=0001\n  mov a, 0011 ; note\n  OUT 0001\n  jncb\n  jmp b\n'));
+    const looks = await page.evaluate(() => {
+      const found = {};
+      for (const element of document.querySelectorAll('#source .cm-line span')) {
+        const style = getComputedStyle(element);
+        found[element.textContent] = `${style.color} ${style.fontStyle}`;
+      }
+      return found;
+    });
+    const kinds = [['mov', 'OUT'], ['jncb', 'jmp', 'b'], ['a'], ['0011', '0001'], ['; note'], ['@CLOCK=10', 'BEEP=0'], ['check'], ['"lit"']];
+    for (const same of kinds) {
+      assert.ok(same.every((text) => text in looks), `${same.join(', ')}: ${JSON.stringify(looks)}`);
+      assert.equal(new Set(same.map((text) => looks[text])).size, 1, `${same.join(', ')}: ${JSON.stringify(looks)}`);
+    }
+    const distinct = new Set(kinds.map(([text]) => looks[text]));
+    assert.equal(distinct.size, kinds.length, JSON.stringify(looks));
+    await page.close();
+  });
+
+  test('the messages underline their statements, with the API\'s texts in the hover, English beside in English', async () => {
+    const page = await openPage();
+    const source = 'MOVA 0001\n  foo 0011 ; a comment\nJNCB\n';
+    const run = api.assemble(source, 'prog.asm');
+    const message = (line) => run.slots.find((slot) => slot.line === line).diagnostics[0];
+    await typeSource(page, source);
+    const ranges = (page) => page.$$eval('.cm-lintRange', (marks) =>
+      marks.map((mark) => [mark.classList.contains('cm-lintRange-error') ? 'error' : 'warning', mark.textContent]));
+    assert.deepEqual(await ranges(page), [['error', 'foo 0011'], ['warning', 'JNCB']]);
+    for (const language of ['ja', 'en']) {
+      if (language === 'en') {
+        await page.click('#lang');
+      }
+      await page.hover('.cm-lintRange-error');
+      const tooltip = await page.waitForSelector('.cm-tooltip-lint');
+      // The same text as the line number's hover, which holds the API's message.
+      const { ja, en } = message(2);
+      const text = await tooltip.evaluate((element) => element.textContent);
+      assert.equal(text, await page.$eval('.line-numbers [data-line="2"]', (element) => element.title));
+      assert.ok(text.includes(ja) && text.includes(en) === (language === 'en'), text);
+      await page.mouse.move(0, 0);
+      await page.waitForSelector('.cm-tooltip-lint', { hidden: true });
+    }
+    await page.close();
+  });
+
+  test('find, replace and go to line, their words in the page\'s language', async () => {
+    const page = await openPage();
+    await typeSource(page, 'MOVA 0001\nOUT 0001\nJMP 0001\n');
+    for (const [language, find] of [['ja', '検索'], ['en', 'Find']]) {
+      if (language === 'en') {
+        await page.click('#lang');
+      }
+      await page.click('#source');
+      await pressWithControl(page, 'KeyF');
+      assert.equal(await page.$eval('.cm-search input[name="search"]', (element) => element.placeholder), find);
+      await page.keyboard.press('Escape');
+    }
+    await page.click('#source');
+    await pressWithControl(page, 'KeyF');
+    await page.keyboard.type('0001');
+    await page.focus('.cm-search input[name="replace"]');
+    await page.keyboard.type('0010');
+    await page.click('.cm-search button[name="replaceAll"]');
+    assert.equal(await sourceText(page), 'MOVA 0010\nOUT 0010\nJMP 0010\n');
+    await assertMatchesProgram(page, Buffer.from('MOVA 0010\nOUT 0010\nJMP 0010\n'), 'prog.asm');
+
+    await page.click('#source');
+    await page.keyboard.down('Control');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyG');
+    await page.keyboard.up('Alt');
+    await page.keyboard.up('Control');
+    const field = await page.waitForSelector('.cm-panel input[name="line"]');
+    await field.evaluate((element) => { element.value = ''; });
+    await page.keyboard.type('3');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('F9');
+    assert.deepEqual(await page.$$eval('.line-numbers .breakpoint', (rows) => rows.map((row) => Number(row.dataset.line))), [3]);
+    await page.close();
+  });
+
   test('typed text is saved and assembled as Shift_JIS in the document\'s line ends; characters it lacks are marked', async () => {
     const page = await openPage();  // the first example, whose lines end in LF
     await typeSource(page, '; ソース ☃\nMOVA あ0001\n');
