@@ -8,8 +8,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import {
-  examplesDir, inOption, launchBrowser, loadApi, openLongFile, pageUrl, random, randomImage, randomSchedule, runChecks,
-  runImage, runProgram, webDir,
+  examplesDir, goToLineByDialog, inOption, launchBrowser, loadApi, openLongFile, pageUrl, random, randomImage,
+  randomSchedule, runChecks, runImage, runProgram, webDir,
 } from './support.mjs';
 
 const api = loadApi();
@@ -339,15 +339,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await assertMatchesProgram(page, Buffer.from('MOVA 0010\nOUT 0010\nJMP 0010\n'), 'prog.asm');
 
     await page.click('#source');
-    await page.keyboard.down('Control');
-    await page.keyboard.down('Alt');
-    await page.keyboard.press('KeyG');
-    await page.keyboard.up('Alt');
-    await page.keyboard.up('Control');
-    const field = await page.waitForSelector('.cm-panel input[name="line"]');
-    await field.evaluate((element) => { element.value = ''; });
-    await page.keyboard.type('3');
-    await page.keyboard.press('Enter');
+    await goToLineByDialog(page, 3);
     await page.keyboard.press('F9');
     assert.deepEqual(await page.$$eval('.line-numbers .breakpoint', (rows) => rows.map((row) => Number(row.dataset.line))), [3]);
     await page.close();
