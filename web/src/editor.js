@@ -9,6 +9,7 @@
 // Other parts of the page decorate lines by kind (setDecorations), hear
 // clicks on line numbers (onGutterClick), bring a line into view
 // (revealLine), and hear every change of the text (onChange).
+import { completionStatus } from '@codemirror/autocomplete';
 import { defaultKeymap, history, historyKeymap, insertNewline, isolateHistory, redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
 import { setDiagnostics } from '@codemirror/lint';
 import { search, searchKeymap } from '@codemirror/search';
@@ -241,7 +242,8 @@ export const editor = (() => {
 
   // Tab types a tab, as in a code editor; Escape (then Tab) or Ctrl+M let
   // the focus move on. Shift+Tab always moves back. Ctrl+Enter assembles
-  // (the page hears it) and Enter starts a line as typed, with no indent.
+  // (the page hears it) and Enter starts a line as typed, with no indent (or
+  // takes the completion chosen in an open list).
   const pageKeys = [
     { key: 'Tab', run: (view) => {
       const typed = !tabLeaves && !tabMoves;
@@ -258,7 +260,7 @@ export const editor = (() => {
       return true;
     } },
     { key: 'Mod-Enter', run: () => true },
-    { key: 'Enter', run: insertNewline },
+    { key: 'Enter', run: (view) => completionStatus(view.state) === null && insertNewline(view) },
     { key: 'Mod-z', run: stepOrUndo, preventDefault: true },
     { key: 'Mod-y', run: stepOrRedo, preventDefault: true },
     { key: 'Mod-Shift-z', run: stepOrRedo, preventDefault: true },

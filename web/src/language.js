@@ -4,13 +4,16 @@
 // sixteen opcodes gives each one as it is written, and assembling that
 // source again tells which of them are non-regular. Colours never say what is
 // wrong: the assembler's messages do (see the editor's lint marks).
+import { autocompletion, snippetCompletion } from '@codemirror/autocomplete';
 import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/language';
 import { Tag, tags } from '@lezer/highlight';
 
 const SlotCount = 16;
 
-// { words, irregular, joined } of each opcode's written form, such as
-// { words: ['JNC', 'B'], irregular: true, joined: 'JNCB' }.
+// { opcode, statement, words, irregular, joined } of each opcode's written
+// form, such as { opcode: 12, statement: 'JNC B', words: ['JNC', 'B'],
+// irregular: true, joined: 'JNCB' }; `statement` is null for the two codes no
+// statement gives.
 function instructionForms() {
   const program = {
     codes: Array.from({ length: SlotCount }, (_, opcode) => opcode << 4),
@@ -20,10 +23,14 @@ function instructionForms() {
   const run = window.rezaro.assemble(source, 'forms.asm');
   const lines = source.split('\n');
   return run.slots.map((slot, opcode) => {
-    const words = lines[slot.line - 1].split(';')[0].match(/[A-Za-z]+/g) || [];
-    const irregular = !unwritableSlots.includes(opcode) &&
-      run.slots[opcode].diagnostics.some((diagnostic) => diagnostic.kind === 'warning');
-    return { words: words.map((word) => word.toUpperCase()), irregular, joined: words.join('').toUpperCase() };
+    const statement = lines[slot.line - 1].split(';')[0].trim();
+    const words = statement.match(/[A-Za-z]+/g) || [];
+    const unwritable = unwritableSlots.includes(opcode);
+    const irregular = !unwritable && slot.diagnostics.some((diagnostic) => diagnostic.kind === 'warning');
+    return {
+      opcode, statement: unwritable ? null : statement, irregular,
+      words: words.map((word) => word.toUpperCase()), joined: words.join('').toUpperCase(),
+    };
   });
 }
 
@@ -164,4 +171,31 @@ const style = HighlightStyle.define([
   { tag: tags.propertyName, color: '#6b2f8f' },
 ]);
 
-export const rezaroLanguage = [StreamLanguage.define(parser), syntaxHighlighting(style)];
+// Completion, asked for with Ctrl+Space at a statement's start: each
+// instruction as the disassembly writes it, its immediate a field to type
+// over, and its code's bits beside it. Nothing is offered while typing.
+const statementOptions = forms.filter(({ statement }) => statement !== null).map(({ opcode, statement, irregular }) => {
+  const bits = opcode.toString(2).padStart(4, '0');
+  const immediate = /[01]{4}$/.test(statement);
+  return snippetCompletion(immediate ? statement.replace(/[01]{4}$/, '${iiii}') : statement, {
+    label: statement,
+    detail: `${bits} ${immediate ? 'iiii' : '0000'}`,
+    type: irregular ? 'irregular' : 'keyword',
+    boost: irregular ? -1 : 0,
+  });
+});
+
+function completeStatement(context) {
+  const word = context.matchBefore(/^\s*[A-Za-z]*/);
+  if (word === null) {
+    return null;
+  }
+  const start = word.from + word.text.length - word.text.trimStart().length;
+  return { from: start, options: statementOptions, validFor: /^[A-Za-z]*$/ };
+}
+
+export const rezaroLanguage = [
+  StreamLanguage.define(parser),
+  syntaxHighlighting(style),
+  autocompletion({ override: [completeStatement], activateOnTyping: false }),
+];

@@ -317,6 +317,29 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('Ctrl+Space offers the instructions as the disassembly writes them; nothing is offered unasked', async () => {
+    const page = await openPage();
+    await typeSource(page, '');
+    await page.keyboard.type('  mo');
+    assert.equal(await page.$('.cm-tooltip-autocomplete'), null);
+    await pressWithControl(page, 'Space');
+    await page.waitForSelector('.cm-tooltip-autocomplete');
+    const labels = await page.$$eval('.cm-tooltip-autocomplete li .cm-completionLabel', (items) =>
+      items.map((item) => item.textContent));
+    const { source } = api.disassemble({
+      codes: Array.from({ length: 16 }, (_, opcode) => opcode << 4), settings: { clock: 'manual', beep: true },
+    });
+    const written = source.split('\n').filter((line) => line.startsWith('MOV')).map((line) => line.trim());
+    assert.deepEqual([...labels].sort(), written.sort());
+    await page.click('.cm-tooltip-autocomplete li:nth-child(3)');
+    const chosen = labels[2];
+    await page.keyboard.type('0101');
+    await page.keyboard.press('Enter');
+    const typed = chosen.endsWith('0000') ? chosen.replace('0000', '0101') : `${chosen}0101`;
+    assert.equal(await sourceText(page), `  ${typed}\n`);
+    await page.close();
+  });
+
   test('find, replace and go to line, their words in the page\'s language', async () => {
     const page = await openPage();
     await typeSource(page, 'MOVA 0001\nOUT 0001\nJMP 0001\n');
