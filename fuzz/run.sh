@@ -79,8 +79,8 @@ fuzz_target() {
 inputs_per_second() {
   local log="$build/$1.log"
   local runs speed
-  runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log")
-  speed=$(sed -n 's/^stat::average_exec_per_sec: //p' "$log")
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   echo "== $1: ${runs:-?} inputs in ${seconds} s, ${speed:-?} inputs per second"
 }
 
