@@ -80,10 +80,14 @@ void CheckLineReader::read(std::string_view bytes) {
 
 void CheckLineReader::keep(std::string_view bytes) {
   pending_ = pending_ || !bytes.empty();
-  for (const char byte : bytes.substr(0, LongestLine - line_.size())) {
-    if (byte != '\r') {
-      line_ += byte;
+  bytes = bytes.substr(0, LongestLine - line_.size());
+  for (;;) {
+    const std::size_t carriageReturn = bytes.find('\r');
+    line_.append(bytes.substr(0, carriageReturn));
+    if (carriageReturn == std::string_view::npos) {
+      return;
     }
+    bytes.remove_prefix(carriageReturn + 1);
   }
 }
 
