@@ -8,7 +8,7 @@
 #include "diagnostics/messages.h"
 #include "driver/completion.h"
 #include "listing/listing_printer.h"
-#include "platform/host_source.h"
+#include "source/host_source.h"
 #include "source/byte_classes.h"
 
 namespace rezaro {

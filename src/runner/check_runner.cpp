@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "checks/check_reader.h"
-#include "platform/host_source.h"
+#include "source/host_source.h"
 #include "runner/check_report.h"
 #include "runner/program_loader.h"
-#include "runner/runner.h"
+#include "runner/exit_status.h"
 
 namespace rezaro {
 

@@ -6,7 +6,7 @@
 #include "assembler/assembly.h"
 #include "diagnostics/console.h"
 #include "listing/listing_printer.h"
-#include "platform/host_source.h"
+#include "source/host_source.h"
 #include "source/byte_classes.h"
 
 namespace rezaro {

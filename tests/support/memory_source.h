@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host_source.h"
+#include "source/host_source.h"
 #include "platform/memory_host.h"
 #include "source/source_stream.h"
 #include "support/faulty_host.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "assembler/diagnostics.h"
-#include "platform/host_source.h"
+#include "source/host_source.h"
 #include "platform/system_host.h"
 #include "source/source_stream.h"
 #include "source/statement_reader.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/host_source.h"
+#include "source/host_source.h"
 #include "platform/system_host.h"
 #include "support/memory_source.h"
 #include "support/temp_folder.h"
