@@ -12,7 +12,12 @@ enum class Severity { Error, Warning };
 
 // One problem found in a statement: which catalogue text tells it, whether it
 // is an error or a warning, the slot whose statement drew it (SlotCount for
-// the statement behind the last slot) and where its subject stands.
+// the statement behind the last slot) and where its subject stands: the
+// mnemonic (undefined, or lacking its immediate), the operand (the B of JNCB
+// and JMPB), the immediate's four characters (its digits, or one that should
+// not be there), the statement up to the byte the reader refused (a tenth
+// character, a double-byte character's lead byte), or the whole statement
+// behind the last slot.
 struct Diagnostic {
   MessageId message = MessageId::undefinedMnemonic;
   Severity severity = Severity::Error;
