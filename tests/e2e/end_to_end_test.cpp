@@ -426,6 +426,33 @@ TEST(EndToEnd, LargeSourceIsReadInConstantMemory) {
   EXPECT_LE(large.peakKilobytes, 4 * 1024);
 }
 
+// rezaro-run --check reads a source as rezaro does, in one small buffer, and
+// takes its checks from the same bytes on the way: the check behind 64 MiB
+// is found, and the memory is that of a source of a few lines.
+TEST(EndToEnd, LargeSourceIsCheckedInConstantMemory) {
+  if (REZARO_MEASURE_RESOURCES == 0) {
+    GTEST_SKIP() << "memory is not measured under the sanitizers";
+  }
+  if (testing::programIsForWindows()) {
+    GTEST_SKIP() << "Wine's own memory would be measured with the program's";
+  }
+  const std::string check = "; check \"loads a\": after 1 a=0001\n";
+  TempFolder folder;
+  folder.write("tiny.asm", SixteenStatements + check);
+  writeHugeSource(folder / "large.asm", 64);
+  std::FILE* file = std::fopen((folder / "large.asm").c_str(), "ab");
+  ASSERT_NE(file, nullptr);
+  std::fputs(check.c_str(), file);
+  std::fclose(file);
+  const testing::RunOptions options = testing::rezaroRunOptions();
+  const auto tiny = runProgram({"--check", "tiny.asm"}, folder.path(), options);
+  const auto large = runProgram({"--check", "large.asm"}, folder.path(), options);
+  EXPECT_EQ(tiny.status, 0) << tiny.output << tiny.errors;
+  EXPECT_EQ(large.status, 0) << large.output << large.errors;
+  EXPECT_NE(large.output.find("loads a"), std::string::npos) << large.output;
+  EXPECT_LE(large.peakKilobytes, tiny.peakKilobytes + 512);
+}
+
 // A pipe cannot go back to its start: when the directive scan has read a first
 // line longer than the stream's buffer, the run says so before any listing,
 // rather than listing sixteen NOP entries first.
