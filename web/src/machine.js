@@ -25,6 +25,7 @@ const panel = (() => {
     speed: byId('run-speed'),
     mute: byId('beep-mute'),
     why: byId('run-why'),
+    manual: byId('run-manual'),
     note: byId('run-note'),
     bits: byId('bits'),
     switches: [0, 1, 2, 3].map((bit) => byId(`switch-${bit}`)),
@@ -425,6 +426,9 @@ const panel = (() => {
     if (machine.clocks !== before || !running) {
       draw({ follow: !running });
     }
+    if (stop === 'breakpoint') {
+      view.note.scrollIntoView({ block: 'nearest' });  // the stop is said where the controls are
+    }
   }
 
   function changeSpeed() {
@@ -552,6 +556,10 @@ const panel = (() => {
     view.panel.classList.toggle('running', running);
     setProperty(view.why, 'hidden', blocked === null);
     setText(view.why, blocked === null ? '' : i18n.text(blocked));
+    // Why Run is off, in words beside it (a hover title is no help on a phone).
+    const manual = usable && view.speed.value === 'manual';
+    setProperty(view.manual, 'hidden', !manual);
+    setText(view.manual, manual ? i18n.text('runManual') : '');
   }
 
   // The slot at pc lights its row in the lamp grid and its line in the

@@ -112,21 +112,30 @@ const results = (() => {
     return { slots, extra, summary: { kind, ...texts }, settings: result.image === null ? null : result.settings };
   }
 
-  // A text of the run in the page's language: in English, its English with
-  // the program's Japanese beside it (`lang=ja`, as the listing).
-  function fillTexts(element, { ja, en }) {
-    const english = i18n.language === 'en';
-    if (element.children.length !== (english ? 2 : 1)) {
-      element.replaceChildren(...(english ? [document.createElement('span'), document.createElement('span')]
-        : [document.createElement('span')]));
-      element.lastChild.lang = 'ja';
-      element.lastChild.className = english ? 'original' : '';
+  // A text of the run in the page's language: in English, its English first
+  // and the program's Japanese apart from it (`lang=ja`, as the listing): on
+  // a line of its own, or after a visible separator where a line is narrow.
+  // A text with no English (a statement) is the Japanese alone.
+  function fillTexts(element, { ja, en }, separator = '\n') {
+    const both = i18n.language === 'en' && en !== undefined;
+    const shape = both ? `both${separator}` : 'ja';
+    if (element.dataset.shape !== shape) {
+      element.dataset.shape = shape;
+      const original = document.createElement('span');
+      original.lang = 'ja';
+      if (both) {
+        original.className = separator === '\n' ? 'original own-line' : 'original';
+        element.replaceChildren(document.createElement('span'), separator, original);
+      } else {
+        element.replaceChildren(original);
+      }
     }
-    if (english) {
+    if (both) {
       setText(element.firstChild, en);
     }
     setText(element.lastChild, ja);
   }
+  const InlineApart = ' ／ ';
 
   // A message's hover text: English first in English.
   const hoverOf = (message) => (i18n.language === 'en' ? `${message.en}\n${message.ja}` : message.ja);
@@ -189,7 +198,7 @@ const results = (() => {
         cell('lamp');
       }
       cell('hex');
-      cell('statement').lang = 'ja';
+      cell('statement');  // its text says its own language
       for (let index = fragment.children.length - 11; index < fragment.children.length; ++index) {
         fragment.children[index].dataset.slot = String(slot);
       }
@@ -205,7 +214,7 @@ const results = (() => {
       number.textContent = String(slot);
       row.append(number);
       row.insertCell();
-      row.insertCell().lang = 'ja';
+      row.insertCell();
     }
   }
 
@@ -221,14 +230,15 @@ const results = (() => {
       }
       const hex = code.toString(16).padStart(2, '0');
       const messages = run.slots[slot].messages;
-      const statement = error ? messages[messages.length - 1].ja : run.slots[slot].statement;
+      const statement = error ? messages[messages.length - 1] : { ja: run.slots[slot].statement };
       setText(hexes[slot], hex);
-      setText(statements[slot], statement);
+      fillTexts(statements[slot], statement, InlineApart);
       statements[slot].classList.toggle('error', error);
       statements[slot].classList.toggle('warning', warning);
       const row = view.table.rows[slot];
       setText(row.cells[1], `${code.toString(2).padStart(8, '0')} (${hex})`);
-      setText(row.cells[2], statement || i18n.text('noStatement'));
+      fillTexts(row.cells[2], statement.ja ? statement : { ja: i18n.text('noStatement') }, InlineApart);
+      row.cells[2].lastChild.lang = statement.ja ? 'ja' : i18n.language;  // "(none)" is the page's own
     }
     setText(view.clock, run.settings ? i18n.text(`clock_${run.settings.clock}`) : i18n.text('noImage'));
     setText(view.beep, run.settings ? i18n.text(run.settings.beep ? 'beepOn' : 'beepOff') : '—');
