@@ -411,7 +411,8 @@ const documents = (() => {
     const saved = store(current);
     if (saved && saveFailed) {
       emit('problem', null);
-      unmeasured = Infinity;
+      unmeasured = Infinity;  // and said again if room is still low
+      low = false;
     }
     saveFailed = !saved;
     if (saved) {

@@ -579,13 +579,12 @@ function differenceOf(entry, entries) {
     : i18n.text('differsAt', line + 1, mine.lines[line].trim().slice(0, 60));
 }
 
-function recentDetail(entry, entries) {
-  const when = new Date(entry.savedAt).toLocaleString(i18n.language);
-  const parts = [when, i18n.text('bytes', entry.size)];
+// When it was saved, its length and whether it split off in another tab.
+function recentFacts(entry) {
+  const parts = [new Date(entry.savedAt).toLocaleString(i18n.language), i18n.text('bytes', entry.size)];
   if (entry.forkOf) {
     parts.push(i18n.text('forkedEntry'));
   }
-  parts.push(differenceOf(entry, entries) || entry.preview);
   return parts.join(' · ');
 }
 
@@ -629,9 +628,13 @@ function recentRow(entry, entries) {
   open.className = 'open-recent';
   const name = document.createElement('strong');
   name.textContent = entry.name;
-  const detail = document.createElement('span');
-  detail.textContent = recentDetail(entry, entries);
-  open.append(name, detail);
+  const facts = document.createElement('span');
+  facts.className = 'facts';
+  facts.textContent = recentFacts(entry);
+  const apart = document.createElement('span');
+  apart.className = 'apart';
+  apart.textContent = differenceOf(entry, entries) || entry.preview;
+  open.append(name, facts, apart);
   const pin = menuButton(entry.pinned ? '★' : '☆', () => {
     documents.pin(entry.id, !entry.pinned);
     view.recentList.querySelector(`[data-entry="${entry.id}"] .pin-recent`)?.focus();

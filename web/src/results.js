@@ -113,19 +113,17 @@ const results = (() => {
   }
 
   // A text of the run in the page's language: in English, its English first
-  // and the program's Japanese apart from it (`lang=ja`, as the listing): on
-  // a line of its own, or after a visible separator where a line is narrow.
-  // A text with no English (a statement) is the Japanese alone.
-  function fillTexts(element, { ja, en }, separator = '\n') {
+  // and the program's Japanese on a line of its own (`lang=ja`, as the
+  // listing). A text with no English (a statement) is the Japanese alone.
+  function fillTexts(element, { ja, en }) {
     const both = i18n.language === 'en' && en !== undefined;
-    const shape = both ? `both${separator}` : 'ja';
-    if (element.dataset.shape !== shape) {
-      element.dataset.shape = shape;
+    if (element.dataset.both !== String(both)) {
+      element.dataset.both = String(both);
       const original = document.createElement('span');
       original.lang = 'ja';
       if (both) {
-        original.className = separator === '\n' ? 'original own-line' : 'original';
-        element.replaceChildren(document.createElement('span'), separator, original);
+        original.className = 'original';
+        element.replaceChildren(document.createElement('span'), '\n', original);
       } else {
         element.replaceChildren(original);
       }
@@ -135,7 +133,6 @@ const results = (() => {
     }
     setText(element.lastChild, ja);
   }
-  const InlineApart = ' ／ ';
 
   // A message's hover text: English first in English.
   const hoverOf = (message) => (i18n.language === 'en' ? `${message.en}\n${message.ja}` : message.ja);
@@ -232,12 +229,12 @@ const results = (() => {
       const messages = run.slots[slot].messages;
       const statement = error ? messages[messages.length - 1] : { ja: run.slots[slot].statement };
       setText(hexes[slot], hex);
-      fillTexts(statements[slot], statement, InlineApart);
+      fillTexts(statements[slot], statement);
       statements[slot].classList.toggle('error', error);
       statements[slot].classList.toggle('warning', warning);
       const row = view.table.rows[slot];
       setText(row.cells[1], `${code.toString(2).padStart(8, '0')} (${hex})`);
-      fillTexts(row.cells[2], statement.ja ? statement : { ja: i18n.text('noStatement') }, InlineApart);
+      fillTexts(row.cells[2], statement.ja ? statement : { ja: i18n.text('noStatement') });
       row.cells[2].lastChild.lang = statement.ja ? 'ja' : i18n.language;  // "(none)" is the page's own
     }
     setText(view.clock, run.settings ? i18n.text(`clock_${run.settings.clock}`) : i18n.text('noImage'));

@@ -138,7 +138,7 @@ describe('nothing is dropped without the user', () => {
       await page.click('#notices [data-action="chooseRemove"]');
       await page.waitForSelector('#recent-list .remove-recent');
       assert.equal(await page.$eval('#recent', (menu) => menu.open), true);
-      const offered = await page.$$eval('#recent-list .open-recent span', (spans) => spans.map((span) => span.textContent));
+      const offered = await page.$$eval('#recent-list .open-recent .facts', (spans) => spans.map((span) => span.textContent));
       assert.ok(offered.every((text) => /\d+ バイト/.test(text)), offered.join('\n'));
       return { page, kept: expectedTexts(programs.slice(0, -1)) };
     }],
@@ -181,10 +181,9 @@ describe('nothing is dropped without the user', () => {
     await page.click('#recent summary');
     await page.waitForSelector('#recent-list .recent-entry');
     const entries = () => page.$$eval('#recent-list .recent-entry', (rows) => rows.map((row) =>
-      [row.querySelector('strong').textContent, row.querySelector('.open-recent span').textContent.split(' · ').slice(1).join(' · ')]));
+      [row.querySelector('strong').textContent, row.querySelector('.open-recent .apart').textContent]));
     const [first, second] = (await entries()).filter(([name]) => name === 'twin.asm');
-    assert.deepEqual([first[1], second[1]].map((detail) => detail.replace(/^\d+ バイト · /, '')),
-      ['2 行目が違う: OUT 0011', '2 行目が違う: OUT 0001']);
+    assert.deepEqual([first[1], second[1]], ['2 行目が違う: OUT 0011', '2 行目が違う: OUT 0001']);
     // The last entry pinned goes to the top; renamed, it keeps its text.
     const rows = await page.$$('#recent-list .recent-entry');
     await (await rows[rows.length - 1].$('.pin-recent')).click();
@@ -214,20 +213,20 @@ test('English first and the Japanese original apart, in the status, the messages
   }));
   const message = api.assemble(Buffer.from('XYZ\nOUT 0001\n'), 'prog.asm').slots[0].diagnostics[0];
   const cases = [
-    ['#status .summary', '1 error', '1個のエラー', '\n'],
-    ['#problems li > span', `Error: ${message.en}`, `エラー：${message.ja}`, '\n'],
-    ['#bits .statement[data-slot="0"]', `Error: ${message.en}`, `エラー：${message.ja}`, ' ／ '],
-    ['#image-table tbody tr:first-child td:last-child', `Error: ${message.en}`, `エラー：${message.ja}`, ' ／ '],
+    ['#status .summary', '1 error', '1個のエラー'],
+    ['#problems li > span', `Error: ${message.en}`, `エラー：${message.ja}`],
+    ['#bits .statement[data-slot="0"]', `Error: ${message.en}`, `エラー：${message.ja}`],
+    ['#image-table tbody tr:first-child td:last-child', `Error: ${message.en}`, `エラー：${message.ja}`],
   ];
-  for (const [selector, english, japanese, apart] of cases) {
+  for (const [selector, english, japanese] of cases) {
     const found = await parts(selector);
-    assert.equal(found.text, `${english}${apart}${japanese}`, selector);
+    assert.equal(found.text, `${english}\n${japanese}`, selector);
     assert.deepEqual(found.japanese, [japanese], selector);
-    if (apart === '\n' || !selector.includes('table')) {
-      assert.ok(found.shown.includes(english) && !found.shown.includes(`${english}${japanese}`), `${selector}: ${found.shown}`);
-    }
+    // A line of its own: laid out below the English.
+    const [first, second] = await page.$eval(selector, (element) =>
+      [element.firstChild, element.lastChild].map((part) => part.getBoundingClientRect().top));
+    assert.ok(second > first, `${selector}: ${found.shown}`);
   }
-  assert.equal(await page.$eval('#status .summary .original', (element) => getComputedStyle(element).display), 'block');
   await page.click('#lang');
   assert.equal((await parts('#status .summary')).text, '1個のエラー');
   await page.browserContext().close();
