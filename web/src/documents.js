@@ -366,6 +366,7 @@ const documents = (() => {
 
   let unmeasured = Infinity;  // characters written since the last measurement
   let low = false;
+  let pendingMeasure = 0;
 
   // Measuring reads everything stored, so it is done only after a new
   // document or enough new text, not after every keystroke.
@@ -634,7 +635,14 @@ const documents = (() => {
     if (event.key === IndexKey) {
       emit('listChanged');
     }
-    unmeasured = Infinity;  // another tab used or freed room: measured at the next save
+    // Another tab used or freed room: measured when the browser is next idle.
+    if (pendingMeasure === 0) {
+      pendingMeasure = whenIdle(() => {
+        pendingMeasure = 0;
+        unmeasured = Infinity;
+        measure(0);
+      });
+    }
   }
   window.addEventListener('storage', onStorage);
 

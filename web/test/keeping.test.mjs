@@ -2,6 +2,7 @@
 // program dropped without a choice, both languages apart, printing, shared
 // programs between copies of the page, and the front panel's words in view.
 import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
@@ -130,7 +131,8 @@ describe('nothing is dropped without the user', () => {
       await fillStorage(other, 200000);
       await other.close();
       await page.bringToFront();
-      await typeSource(page, '; low now\n');
+      // Said once the page sees the other tab's writes, before any typing here.
+      await page.waitForSelector('#notices [data-notice="storage"]');
       assert.deepEqual(await noticeOf(page, 'storage'), { kind: 'warning', actions: ['chooseRemove', 'exportAll', 'close'] });
       await fillStorage(page, 16);
       await typeSource(page, `; full now ${'x'.repeat(4000)}\n`);
@@ -237,6 +239,7 @@ test('printed: the numbered source, the checks, the whole listing and the image 
   const source = `; check "lit": after 1 out=0001\n${Array.from({ length: 40 }, (_, index) => `OUT ${(index % 16).toString(2).padStart(4, '0')}`).join('\n')}\n`;
   await typeSource(page, source);
   await page.emulateMediaType('print');
+  await page.waitForFunction(() => document.getElementById('print-source').textContent !== '');
   const printed = await page.evaluate(() => {
     const shown = (selector) => getComputedStyle(document.querySelector(selector)).display !== 'none';
     const listing = document.getElementById('listing');
@@ -300,6 +303,27 @@ describe('a shared program between two copies of the page', () => {
       await other.browserContext().close();
     });
   }
+
+  test('served over http, the share button gives the whole link, which opens the program', async () => {
+    const html = readFileSync(join(webDir, 'rezaro.html'));
+    const server = createServer((request, response) => response.writeHead(200, { 'content-type': 'text/html' }).end(html));
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const served = `http://127.0.0.1:${server.address().port}/rezaro.html`;
+      const page = await openPage(served);
+      assert.equal(await page.$eval('#share', (element) => element.textContent), '共有リンク');
+      await openPrograms(page, [['shared.asm', text]]);
+      await page.click('#share');
+      const link = await page.$eval('#share-link', (element) => element.value);
+      assert.ok(link.startsWith(`${served}#src=`), link);
+      const other = await openPage(link);
+      assert.equal(await sourceText(other), text);
+      await page.browserContext().close();
+      await other.browserContext().close();
+    } finally {
+      server.close();
+    }
+  });
 
   test('pasted text that is no program says so and changes nothing', async () => {
     const page = await openPage();
