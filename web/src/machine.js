@@ -433,7 +433,9 @@ export const panel = (() => {
       draw({ follow: !model.running });
     }
     if (stop === 'breakpoint') {
-      view.note.scrollIntoView({ block: 'nearest' });  // the stop is said where the controls are
+      // The stop is said where the controls are: in view after the editor has
+      // brought the stopped line into its own view, in its next frame.
+      requestAnimationFrame(() => view.note.scrollIntoView({ block: 'nearest' }));
     }
   }
 

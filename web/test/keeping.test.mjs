@@ -75,7 +75,7 @@ async function typeSource(page, text) {
   await page.keyboard.sendCharacter(text);  // one input, as a paste
 }
 
-const sourceText = (page) => page.$eval('#source', (element) => element.value);
+const sourceText = (page) => page.evaluate(() => window.rezaroPage.source());
 const noticeOf = (page, key) => page.$eval(`#notices [data-notice="${key}"]`, (element) => ({
   kind: element.className.replace('notice ', ''),
   actions: [...element.querySelectorAll('button')].map((button) => button.dataset.action),
@@ -91,7 +91,7 @@ const storedTexts = (page) => page.evaluate(() => Object.keys(localStorage)
 async function openPrograms(page, programs) {
   for (const [name, text] of programs) {
     await page.evaluate((hash) => { location.hash = hash; }, `#src=${Buffer.from(text).toString('base64url')}&name=${encodeURIComponent(name)}`);
-    await page.waitForFunction((wanted) => document.getElementById('source').value === wanted, {}, text);
+    await page.waitForFunction((wanted) => window.rezaroPage.source() === wanted, {}, text);
   }
 }
 
@@ -296,7 +296,7 @@ describe('a shared program between two copies of the page', () => {
       await other.click('#open-program');
       await other.keyboard.type(given);
       await other.keyboard.press('Enter');
-      await other.waitForFunction((wanted) => document.getElementById('source').value === wanted, {}, text);
+      await other.waitForFunction((wanted) => window.rezaroPage.source() === wanted, {}, text);
       assert.equal(await other.$eval('#filename', (element) => element.value), 'shared.asm');
       assert.equal(await other.$eval('#switch-2', (element) => element.getAttribute('aria-pressed')), 'true');
       await page.browserContext().close();
@@ -344,7 +344,7 @@ describe('as a user sees it', () => {
     assert.deepEqual(manual, { hidden: false, text: '手動クロックでは「ステップ」で進めます。実行するには速さを選んでください。' });
     assert.equal(await page.$eval('#run-toggle', (element) => element.disabled), true);
     await openPrograms(page, [['loop.asm', 'MOVA 0001\nADDA 0001\nOUT 0001\nJMP 0001\n']]);
-    await page.click('#gutter .rows > div:nth-child(3)');
+    await page.click('.line-numbers [data-line="3"]');
     await page.select('#run-speed', 'max');
     assert.equal(await page.$eval('#run-manual', (element) => element.hidden), true);
     await page.click('#run-toggle');
