@@ -357,6 +357,7 @@ struct Run {
 // as the image file carries them (with single line feeds).
 std::string bitLines(const std::array<std::uint8_t, 16>& codes) {
   std::string lines;
+  lines.reserve(256);
   for (const std::uint8_t code : codes) {
     for (int bit = 0; bit < 8; ++bit) {
       lines += ((code >> bit) & 1) != 0 ? "1\n" : "0\n";
@@ -615,13 +616,21 @@ std::string checkAssembly(std::string_view source) {
   if (std::string violation = checkPass(pass); !violation.empty()) {
     return violation;
   }
-  if (std::string violation = checkCompletion(pass, completion); !violation.empty()) {
-    return violation;
-  }
-  if (std::string violation = checkEmbedded(pass, completion); !violation.empty()) {
-    return violation;
-  }
+  return checkCompletion(pass, completion);
+}
+
+std::string checkAssemblyFromFile(std::string_view source) {
+  PassRecord pass;
+  CompletionRecord completion;
+  recordRun(source, pass, completion);
   return checkFileRun(pass);
+}
+
+std::string checkAssemblyEmbedded(std::string_view source) {
+  PassRecord pass;
+  CompletionRecord completion;
+  recordRun(source, pass, completion);
+  return checkEmbedded(pass, completion);
 }
 
 std::string checkDirective(std::string_view source) {
