@@ -104,6 +104,62 @@ TEST_F(RezaroRun, CounterTraceInBothFormats) {
   EXPECT_EQ(text.status, 0);
 }
 
+// The counter beeps on a manual clock: its dump ticks at every clock and
+// counts a press as 1 s. As CSV, the JSON rows' values under one header; with
+// --show final, the header and the last clock alone.
+TEST_F(RezaroRun, CounterAsWaveformDumpAndCsv) {
+  const ProgramRun vcd = rezaroRun({"--format", "vcd", "--steps", "3", "counter.zir"}, folder);
+  EXPECT_EQ(vcd.output, crlfLines({
+                            "$version REZaro rezaro-run 1.0 $end",
+                            "$comment clock: manual, one time unit a press $end",
+                            "$timescale 1 s $end",
+                            "$scope module rezaro $end",
+                            "$var wire 4 a a $end",
+                            "$var wire 4 b b $end",
+                            "$var wire 1 c carry $end",
+                            "$var wire 4 o out $end",
+                            "$var wire 4 p pc $end",
+                            "$var wire 4 i in $end",
+                            "$var event 1 t beep $end",
+                            "$upscope $end",
+                            "$enddefinitions $end",
+                            "#0",
+                            "$dumpvars",
+                            "b0000 a",
+                            "b0000 b",
+                            "0c",
+                            "b0000 o",
+                            "b0000 p",
+                            "b0000 i",
+                            "$end",
+                            "#1",
+                            "b0001 p",
+                            "1t",
+                            "#2",
+                            "b0010 p",
+                            "1t",
+                            "#3",
+                            "b0001 b",
+                            "b0011 p",
+                            "1t",
+                        }));
+  EXPECT_EQ(vcd.status, 0);
+  const ProgramRun csv =
+      rezaroRun({"--format=csv", "--steps", "3", "--in", "0101", "counter.zir"}, folder);
+  EXPECT_EQ(csv.output, crlfLines({
+                            "step,address,code,a,b,carry,out,pc,in",
+                            "1,0,112,0,0,0,0,1,5",
+                            "2,1,144,0,0,0,0,2,5",
+                            "3,2,81,0,1,0,0,3,5",
+                        }));
+  const ProgramRun final = rezaroRun(
+      {"--format=csv", "--show", "final", "--steps", "1000000000000", "counter.zir"}, folder);
+  EXPECT_EQ(final.output, crlfLines({
+                              "step,address,code,a,b,carry,out,pc,in",
+                              "1000000000000,3,241,0,5,0,4,1,0",
+                          }));
+}
+
 // timer: OUT 0001, ADDA 0001, JNC 0001, OUT 1111, JMP 0011. a counts up every
 // two clocks and wraps at clock 32; clock 33 does not jump; clock 34 lights
 // all four lamps; then slots 3 and 4 alternate.
