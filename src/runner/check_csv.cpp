@@ -54,9 +54,9 @@ std::string fileRow(const CheckedFile& file, const std::vector<Column>& all) {
   }
   std::string row = csvField(file.name);
   for (const std::string& verdict : verdicts) {
-    row += "," + verdict;
+    row.append(",").append(verdict);
   }
-  return row + "," + std::to_string(passed) + "," + std::to_string(own.size()) + "\r\n";
+  return joined(row, ",", std::to_string(passed), ",", std::to_string(own.size()), "\r\n");
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ std::string checkReportCsv(const CheckRun& run) {
   const std::vector<Column> columns = allColumns(run);
   std::string csv = "file";
   for (const Column& column : columns) {
-    csv += "," + csvField(column.first);
+    csv.append(",").append(csvField(column.first));
   }
   csv += ",passed,total\r\n";
   for (const CheckedFile& file : run.files) {

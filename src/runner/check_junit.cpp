@@ -31,7 +31,7 @@ struct Suite {
 };
 
 std::string attribute(std::string_view name, std::string_view value) {
-  return std::string(" ").append(name).append("=\"").append(xmlEscaped(value)).append("\"");
+  return joined(" ", name, "=\"", xmlEscaped(value), "\"");
 }
 
 std::string attribute(std::string_view name, std::uint64_t value) {
@@ -39,47 +39,49 @@ std::string attribute(std::string_view name, std::uint64_t value) {
 }
 
 std::string countAttributes(const SuiteCounts& counts) {
-  return attribute("tests", counts.tests) + attribute("failures", counts.failures) +
-         attribute("errors", counts.errors);
+  return joined(attribute("tests", counts.tests), attribute("failures", counts.failures),
+                attribute("errors", counts.errors));
 }
 
 // <testcase> holding `inside` (a failure or an error), or empty.
 void addCase(Suite& suite, std::string_view name, std::string_view file, std::uint64_t line,
              const std::string& inside) {
-  suite.cases += "    <testcase" + attribute("name", name) + attribute("classname", suite.name) +
-                 attribute("file", file) + attribute("line", line);
-  suite.cases += inside.empty() ? "/>\r\n" : ">\r\n" + inside + "    </testcase>\r\n";
+  suite.cases +=
+      joined("    <testcase", attribute("name", name), attribute("classname", suite.name),
+             attribute("file", file), attribute("line", line));
+  suite.cases += inside.empty() ? "/>\r\n" : joined(">\r\n", inside, "    </testcase>\r\n");
   ++suite.counts.tests;
 }
 
 std::string element(std::string_view tag, std::string_view type, std::string_view message,
                     std::string_view body) {
-  return "      <" + std::string(tag) + attribute("type", type) + attribute("message", message) +
-         ">" + xmlEscaped(body) + "</" + std::string(tag) + ">\r\n";
+  return joined("      <", tag, attribute("type", type), attribute("message", message), ">",
+                xmlEscaped(body), "</", tag, ">\r\n");
 }
 
 // What the check asked for, in the words of its check line.
 std::string expectationText(const Check& check) {
   const std::string clocks = check.clocks ? std::to_string(*check.clocks) : "";
-  const std::string within = check.clocks ? " within " + clocks : "";
+  const std::string within = check.clocks ? joined(" within ", clocks) : "";
+  const std::string asserted = assertionsText(check.assertions);
   switch (check.kind) {
     case ExpectationKind::After:
-      return "after " + clocks + " " + assertionsText(check.assertions);
+      return joined("after ", clocks, " ", asserted);
     case ExpectationKind::Within:
-      return "within " + clocks + " " + assertionsText(check.assertions);
+      return joined("within ", clocks, " ", asserted);
     case ExpectationKind::AtHalt:
-      return "at halt " + assertionsText(check.assertions);
+      return joined("at halt ", asserted);
     case ExpectationKind::Shows: {
       std::string text = "shows";
       for (const std::uint8_t lamps : check.lampOrder) {
         StateAssertions shown;
         shown.out = lamps;
-        text += " " + assertionsText(shown);
+        text.append(" ").append(assertionsText(shown));
       }
-      return text + within;
+      return text.append(within);
     }
     case ExpectationKind::Halts:
-      return "halts" + within;
+      return joined("halts", within);
     case ExpectationKind::NeverHalts:
       break;
   }
@@ -96,14 +98,14 @@ std::string actualText(const CheckOutcome& outcome) {
     actual.carry = outcome.state.carry;
     actual.pc = outcome.state.pc;
   }
-  return assertionsText(actual) + (outcome.halted ? " (halted)" : "");
+  return joined(assertionsText(actual), outcome.halted ? " (halted)" : "");
 }
 
 std::string failure(const JudgedCheck& judged, TextForm form) {
   const CheckOutcome& outcome = judged.outcome;
-  const std::string body = "expected: " + expectationText(judged.check) +
-                           "\nactual: " + actualText(outcome) +
-                           "\nclock: " + std::to_string(outcome.clock);
+  const std::string body =
+      joined("expected: ", expectationText(judged.check), "\nactual: ", actualText(outcome),
+             "\nclock: ", std::to_string(outcome.clock));
   return element("failure", shortfallName(outcome.shortfall),
                  describeShortfall(judged.check, outcome, form), body);
 }
@@ -133,7 +135,7 @@ void addMalformed(Suite& suite, const MalformedCheck& malformed, TextForm form) 
   message.pop_back();  // its line feed
   const CheckLineError& error = malformed.error;
   const std::string name =
-      "line " + std::to_string(error.line) + ", column " + std::to_string(error.column);
+      joined("line ", std::to_string(error.line), ", column ", std::to_string(error.column));
   addCase(suite, name, malformed.file, error.line,
           element("error", "malformed-check", message, describeCheckLineError(error, form)));
   ++suite.counts.errors;
@@ -172,12 +174,12 @@ std::string checkReportJunit(const CheckRun& run, TextForm form) {
   std::string body;
   for (const Suite& suite : suites) {
     total += suite.counts;
-    body += "  <testsuite" + attribute("name", suite.name) + countAttributes(suite.counts);
-    body += suite.cases.empty() ? "/>\r\n" : ">\r\n" + suite.cases + "  </testsuite>\r\n";
+    body += joined("  <testsuite", attribute("name", suite.name), countAttributes(suite.counts));
+    body += suite.cases.empty() ? "/>\r\n" : joined(">\r\n", suite.cases, "  </testsuite>\r\n");
   }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<testsuites" +
-         attribute("name", "rezaro-run --check") + countAttributes(total) + ">\r\n" + body +
-         "</testsuites>\r\n";
+  return joined("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<testsuites",
+                attribute("name", "rezaro-run --check"), countAttributes(total), ">\r\n", body,
+                "</testsuites>\r\n");
 }
 
 }  // namespace rezaro

@@ -5,6 +5,15 @@
 
 namespace rezaro {
 
+// The pieces one after another, built by appending (a literal in front of a
+// temporary string makes GCC 12 warn wrongly about overlapping copies).
+template <typename... Pieces>
+[[nodiscard]] std::string joined(const Pieces&... pieces) {
+  std::string text;
+  (text.append(std::string_view(pieces)), ...);
+  return text;
+}
+
 // `text` with every byte that is no part of well-formed UTF-8 made U+FFFD,
 // since names and titles may come in any encoding.
 [[nodiscard]] std::string wellFormedUtf8(std::string_view text);

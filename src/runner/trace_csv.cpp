@@ -8,10 +8,11 @@ namespace rezaro {
 namespace {
 
 // `value` and the comma or line end behind it.
-char* field(char* at, char* end, std::uint64_t value, char behind) {
-  at = std::to_chars(at, end, value).ptr;
-  *at++ = behind;
-  return at;
+void appendField(std::string& out, std::uint64_t value, char behind) {
+  char digits[20];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end.ptr);
+  out.push_back(behind);
 }
 
 }  // namespace
@@ -21,19 +22,16 @@ void appendCsvTraceHeader(std::string& out) {
 }
 
 void appendCsvTraceRow(std::string& out, const ClockRecord& record) {
-  char row[64];
-  char* const end = row + sizeof row;
-  char* at = field(row, end, record.clock, ',');
-  at = field(at, end, record.address, ',');
-  at = field(at, end, record.code, ',');
-  at = field(at, end, record.after.a, ',');
-  at = field(at, end, record.after.b, ',');
-  at = field(at, end, record.after.carry ? 1U : 0U, ',');
-  at = field(at, end, record.after.out, ',');
-  at = field(at, end, record.after.pc, ',');
-  at = field(at, end, record.in, '\r');
-  *at++ = '\n';
-  out.append(row, at);
+  appendField(out, record.clock, ',');
+  appendField(out, record.address, ',');
+  appendField(out, record.code, ',');
+  appendField(out, record.after.a, ',');
+  appendField(out, record.after.b, ',');
+  appendField(out, record.after.carry ? 1U : 0U, ',');
+  appendField(out, record.after.out, ',');
+  appendField(out, record.after.pc, ',');
+  appendField(out, record.in, '\r');
+  out.push_back('\n');
 }
 
 }  // namespace rezaro
