@@ -100,6 +100,8 @@ std::string_view kindName(ExpectationKind kind) {
   return Names[static_cast<std::size_t>(kind)];
 }
 
+}  // namespace
+
 std::string_view shortfallName(CheckShortfall shortfall) {
   constexpr std::string_view Names[] = {
       "",       "state-differs", "not-reached", "runs-for-ever", "not-halted-yet",
@@ -112,6 +114,8 @@ std::string_view problemName(FileProblem problem) {
                                         "not-an-image"};
   return Names[static_cast<std::size_t>(problem)];
 }
+
+namespace {
 
 std::string_view checkProblemName(CheckProblem problem) {
   constexpr std::string_view Names[] = {

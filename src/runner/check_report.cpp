@@ -39,8 +39,8 @@ std::string bitsText(unsigned value) {
   return text;
 }
 
-// "out=1111 a=0000 carry=1 pc=4": the values asserted, out first, the
-// address in decimal.
+}  // namespace
+
 std::string assertionsText(const StateAssertions& asserted) {
   std::string text;
   const auto add = [&](std::string_view name, const std::string& value) {
@@ -66,6 +66,8 @@ std::string assertionsText(const StateAssertions& asserted) {
   }
   return text;
 }
+
+namespace {
 
 // The values of `state` that `asserted` names, in the same form.
 std::string actualText(const StateAssertions& asserted, const MachineState& state) {

@@ -56,6 +56,15 @@ struct CheckCounts {
 
 [[nodiscard]] CheckCounts countChecks(const CheckRun& run);
 
+// The names that the JSON report gives a file's problem ("not-assembled")
+// and a failed check's shortfall ("state-differs").
+[[nodiscard]] std::string_view problemName(FileProblem problem);
+[[nodiscard]] std::string_view shortfallName(CheckShortfall shortfall);
+
+// "out=1111 a=0000 carry=1 pc=4": the values asserted, out first, the
+// address in decimal.
+[[nodiscard]] std::string assertionsText(const StateAssertions& asserted);
+
 // Why the file's program could not be judged, as its report line says it:
 // "the source does not assemble (errors: 2)".
 [[nodiscard]] std::string describeFileProblem(const CheckedFile& file, TextForm form);

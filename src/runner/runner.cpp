@@ -1,5 +1,6 @@
 #include "runner/runner.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -31,6 +32,9 @@ const RunnerText& expectedForm(std::string_view option) {
   }
   if (option == "--checks") {
     return check_texts::checksForm;
+  }
+  if (option == "--report") {
+    return texts::reportForm;
   }
   return option == "--show" ? texts::showForm : texts::formatForm;
 }
@@ -89,6 +93,44 @@ std::string slotList(const std::vector<int>& slots) {
     list += (list.empty() ? "" : ", ") + std::to_string(slot);
   }
   return list;
+}
+
+// A run's end and the record of its last clock, if it ran one.
+struct LastClock {
+  std::optional<ClockRecord> record;
+  RunEnd end;
+};
+
+// Runs all but the last clock at full speed and watches only the last one. A
+// run that halts earlier ends on a clock that left the state as it found it,
+// which the state it ends in tells.
+LastClock runToLastClock(const Processor& processor, const InputSchedule& schedule, RunPlan plan) {
+  if (plan.clocks == 0) {
+    return {std::nullopt, processor.run(schedule, plan)};
+  }
+  --plan.clocks;
+  const RunEnd before = processor.run(schedule, plan);
+  if (before.halted) {
+    const MachineState& state = before.state;
+    return {ClockRecord{before.clocks, state.pc, processor.codes()[state.pc],
+                        schedule.inputAt(before.clocks), state},
+            before};
+  }
+  // One watched clock from where the rest of the run left the machine.
+  struct Keeper final : ClockObserver {
+    bool observe(const ClockRecord& seen) override {
+      record = seen;
+      return true;
+    }
+    std::optional<ClockRecord> record;
+  } keeper;
+  RunPlan last;
+  last.clocks = 1;
+  last.start = before.state;
+  last.clocksBefore = before.clocks;
+  last.observer = &keeper;
+  const RunEnd end = processor.run(schedule, last);
+  return {keeper.record, end};
 }
 
 // One run of the program, with standard output and standard error.
@@ -180,13 +222,22 @@ class Runner {
     // Lamps only where a person looks at the table, on a terminal that shows them.
     const TraceStyle style{options.format, options.format == TraceFormat::Text &&
                                                outputFacts_.terminal && outputStyle_.readableTexts};
-    TraceWriter writer(output_, style, program.codes, options.steps);
+    TraceWriter writer(output_, style, program, options.steps);
     RunPlan plan;
     plan.clocks = options.steps;
     plan.stepping = options.stepping;
+    const std::uint8_t firstIn = options.schedule.inputAt(1);
     if (options.show == TraceShow::All) {
-      writer.writeHeader();
+      writer.writeHeader(firstIn);
       plan.observer = &writer;
+    } else if (writer.showsLastClock()) {
+      writer.writeHeader(firstIn);
+      const LastClock last = runToLastClock(processor, options.schedule, plan);
+      if (last.record) {
+        writer.observe(*last.record);
+      }
+      writer.writeEnd(last.end);
+      return RunCompleted;
     }
     writer.writeEnd(processor.run(options.schedule, plan));
     return RunCompleted;

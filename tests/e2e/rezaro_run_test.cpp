@@ -104,6 +104,62 @@ TEST_F(RezaroRun, CounterTraceInBothFormats) {
   EXPECT_EQ(text.status, 0);
 }
 
+// The counter beeps on a manual clock: its dump ticks at every clock and
+// counts a press as 1 s. As CSV, the JSON rows' values under one header; with
+// --show final, the header and the last clock alone.
+TEST_F(RezaroRun, CounterAsWaveformDumpAndCsv) {
+  const ProgramRun vcd = rezaroRun({"--format", "vcd", "--steps", "3", "counter.zir"}, folder);
+  EXPECT_EQ(vcd.output, crlfLines({
+                            "$version REZaro rezaro-run 1.0 $end",
+                            "$comment clock: manual, one time unit a press $end",
+                            "$timescale 1 s $end",
+                            "$scope module rezaro $end",
+                            "$var wire 4 a a $end",
+                            "$var wire 4 b b $end",
+                            "$var wire 1 c carry $end",
+                            "$var wire 4 o out $end",
+                            "$var wire 4 p pc $end",
+                            "$var wire 4 i in $end",
+                            "$var event 1 t beep $end",
+                            "$upscope $end",
+                            "$enddefinitions $end",
+                            "#0",
+                            "$dumpvars",
+                            "b0000 a",
+                            "b0000 b",
+                            "0c",
+                            "b0000 o",
+                            "b0000 p",
+                            "b0000 i",
+                            "$end",
+                            "#1",
+                            "b0001 p",
+                            "1t",
+                            "#2",
+                            "b0010 p",
+                            "1t",
+                            "#3",
+                            "b0001 b",
+                            "b0011 p",
+                            "1t",
+                        }));
+  EXPECT_EQ(vcd.status, 0);
+  const ProgramRun csv =
+      rezaroRun({"--format=csv", "--steps", "3", "--in", "0101", "counter.zir"}, folder);
+  EXPECT_EQ(csv.output, crlfLines({
+                            "step,address,code,a,b,carry,out,pc,in",
+                            "1,0,112,0,0,0,0,1,5",
+                            "2,1,144,0,0,0,0,2,5",
+                            "3,2,81,0,1,0,0,3,5",
+                        }));
+  const ProgramRun final = rezaroRun(
+      {"--format=csv", "--show", "final", "--steps", "1000000000000", "counter.zir"}, folder);
+  EXPECT_EQ(final.output, crlfLines({
+                              "step,address,code,a,b,carry,out,pc,in",
+                              "1000000000000,3,241,0,5,0,4,1,0",
+                          }));
+}
+
 // timer: OUT 0001, ADDA 0001, JNC 0001, OUT 1111, JMP 0011. a counts up every
 // two clocks and wraps at clock 32; clock 33 does not jump; clock 34 lights
 // all four lamps; then slots 3 and 4 alternate.
@@ -229,8 +285,8 @@ TEST_F(RezaroRun, EveryOptionErrorIsOneLineNamingTheOptionAndItsForm) {
        "--in needs a value: BITS[@N][,BITS@N...], as 0101 or 0000,0001@5",
        "--in の後に値が必要です: BITS[@N][,BITS@N...] (例: 0101、0000,0001@5)"},
       {{"counter.zir", "--format"},
-       "--format needs a value: text or json",
-       "--format の後に値が必要です: text か json"},
+       "--format needs a value: text, json, vcd or csv",
+       "--format の後に値が必要です: text、json、vcd か csv"},
       {{"counter.zir", "--show"},
        "--show needs a value: all or final",
        "--show の後に値が必要です: all か final"},
@@ -244,8 +300,8 @@ TEST_F(RezaroRun, EveryOptionErrorIsOneLineNamingTheOptionAndItsForm) {
        "--steps \"1000000000001\": expected a number of clocks from 0 to 1000000000000",
        "--steps \"1000000000001\": " + steps + " を指定してください"},
       {{"--format", "xml", "counter.zir"},
-       "--format \"xml\": expected text or json",
-       "--format \"xml\": text か json を指定してください"},
+       "--format \"xml\": expected text, json, vcd or csv",
+       "--format \"xml\": text、json、vcd か csv を指定してください"},
       {{"--show", "last", "counter.zir"},
        "--show \"last\": expected all or final",
        "--show \"last\": all か final を指定してください"},
@@ -277,8 +333,8 @@ TEST_F(RezaroRun, EveryOptionErrorIsOneLineNamingTheOptionAndItsForm) {
        "--checks needs a value: a checks file",
        "--checks の後に値が必要です: チェックファイル"},
       {{"--check", "--report", "xml", "counter.zir"},
-       "--report \"xml\": expected text or json",
-       "--report \"xml\": text か json を指定してください"},
+       "--report \"xml\": expected text, json, junit or csv",
+       "--report \"xml\": text、json、junit か csv を指定してください"},
       {{"--checks", "class.checks", "counter.zir"},
        "--checks needs --check",
        "--checks は --check と一緒に指定してください"},
