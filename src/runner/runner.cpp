@@ -105,7 +105,19 @@ class Runner {
         outputTexts_(output_, textForm(io.language, outputStyle_)),
         errorTexts_(errorOutput_, errorForm_) {}
 
+  // The status of the run, unless what it printed did not all arrive.
   int run(int argumentCount, const char* const* arguments) {
+    const int status = runCommand(argumentCount, arguments);
+    output_.flush();
+    if (!output_.failed()) {
+      return status;
+    }
+    errorTexts_.print(texts::outputNotWritten);
+    return OutputFailed;
+  }
+
+ private:
+  int runCommand(int argumentCount, const char* const* arguments) {
     const std::variant<RunnerOptions, OptionError> read =
         readRunnerOptions(argumentCount, arguments);
     if (const OptionError* error = std::get_if<OptionError>(&read)) {
@@ -135,7 +147,6 @@ class Runner {
     return runFile(options);
   }
 
- private:
   int runFile(const RunnerOptions& options) {
     const std::string file(options.file);
     const LoadedProgram loaded = namesImageFile(file)

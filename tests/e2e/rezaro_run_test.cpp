@@ -195,16 +195,25 @@ TEST_F(RezaroRun, SwitchesAndHalting) {
 
 // A pipe that nobody reads any more ends the rows: the run goes to its end at
 // once instead of formatting a trillion rows for nobody.
-TEST_F(RezaroRun, ClosedOutputEndsTheRows) {
+// Output that never arrived is no completed run, in any mode.
+TEST_F(RezaroRun, ClosedOutputEndsTheRunWithStatus3) {
   if (testing::programIsForWindows()) {
     GTEST_SKIP() << "Wine's pipes are not the program's own";
   }
   testing::RunOptions options = rezaroRunOptions();
   options.output = testing::StandardOutput::ClosedPipe;
   options.prefix = {testing::onPath("timeout"), "60"};
-  const ProgramRun run =
-      runProgram({"--steps", "1000000000000", "counter.zir"}, folder.path(), options);
-  EXPECT_EQ(run.status, 0);
+  folder.write("lamp.asm", "; check \"lamp\": after 1 out=0000\nOUT 0000\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--steps", "1000000000000", "counter.zir"},
+        std::vector<std::string>{"--check", "lamp.asm"}, std::vector<std::string>{"--help"}}) {
+    SCOPED_TRACE(arguments.front());
+    const ProgramRun run = runProgram(arguments, folder.path(), options);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.errors,
+              "rezaro-run: standard output cannot be written (a pipe that nobody reads, or a "
+              "full disk)\r\n");
+  }
 }
 
 struct OptionErrorCase {
