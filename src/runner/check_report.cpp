@@ -253,6 +253,16 @@ void printMalformedCheck(const MalformedCheck& malformed, TextPrinter& printer) 
                                         {describeCheckLineError(error, printer.textForm())}});
 }
 
+namespace {
+
+// "1 file", "3 files": the count with its noun.
+std::string countText(std::uint64_t count, const RunnerText& one, const RunnerText& many,
+                      TextForm form) {
+  return count == 1 ? std::string(formOf(one, form)) : fill(many, form, {std::to_string(count)});
+}
+
+}  // namespace
+
 void writeCheckReport(const CheckRun& run, TextPrinter& printer) {
   const TextForm form = printer.textForm();
   for (const CheckedFile& file : run.files) {
@@ -266,10 +276,11 @@ void writeCheckReport(const CheckRun& run, TextPrinter& printer) {
     }
   }
   const CheckCounts counts = countChecks(run);
-  printer.print(texts::checkSummary, {{std::to_string(run.files.size())},
-                                      {std::to_string(counts.checks)},
-                                      {std::to_string(counts.passed)},
-                                      {std::to_string(counts.checks - counts.passed)}});
+  printer.print(texts::checkSummary,
+                {{countText(run.files.size(), texts::oneFile, texts::fileCount, form)},
+                 {countText(counts.checks, texts::oneCheck, texts::checkCount, form)},
+                 {std::to_string(counts.passed)},
+                 {std::to_string(counts.checks - counts.passed)}});
 }
 
 }  // namespace rezaro
