@@ -1,5 +1,7 @@
 #include "runner/runner_texts.h"
 
+#include "diagnostics/terminal_names.h"
+
 namespace rezaro {
 
 namespace texts = runner_texts;
@@ -93,7 +95,21 @@ void TextPrinter::print(const RunnerText& text, std::initializer_list<TextFill> 
       });
 }
 
-void TextPrinter::printName(std::string_view name) {
+TextForm textFormFor(UserLanguage language, Charset locale) {
+  if (language == UserLanguage::English) {
+    return TextForm::English;
+  }
+  return locale == Charset::Utf8 ? TextForm::Japanese : TextForm::ShiftJis;
+}
+
+Charset outsideCharsetFor(Charset locale) {
+  return locale == Charset::ShiftJis ? Charset::ShiftJis : Charset::Utf8;
+}
+
+void TextPrinter::printName(std::string_view given) {
+  const std::string shown =
+      outside_.quoteNames ? terminalName(given, outside_.names) : cleanText(given, outside_.names);
+  std::string_view name = shown;
   while (!name.empty()) {
     char piece[256];
     const std::size_t size = output_.sink().encodeName(name, piece, sizeof piece);

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "image/image_reader.h"
+#include "platform/charset.h"
+#include "platform/user_language.h"
 #include "runner/output_buffer.h"
 
 namespace rezaro {
@@ -38,21 +40,38 @@ enum class TextForm { English, ShiftJis, Japanese };
 // says it behind the file's name: "line 5: expected 0 or 1 (slot 0, bit 4)".
 [[nodiscard]] std::string describeImageError(const ImageError& error, TextForm form);
 
-// What fills one "%s" of a text: a name from the command line goes out in the
-// form the console shows names in; anything else as it is.
+// What fills one "%s" of a text: a name from the command line goes out
+// cleaned, in the form the console shows names in; anything else as it is.
 struct TextFill {
   std::string_view text;
   bool isName = false;
 };
 
+// How text from outside the program goes out: titles and words judged in
+// `charset`, names in `names` (the set the host holds them in), quoted as a
+// shell reads them where a person looks at a terminal, else only cleaned.
+struct OutsideTexts {
+  Charset charset = Charset::Utf8;
+  Charset names = Charset::Utf8;
+  bool quoteNames = false;
+};
+
+// The texts of a stream whose locale's set is `locale`, whether or not it is
+// a terminal: Japanese in UTF-8 under a UTF-8 locale, else in Shift_JIS;
+// outside texts judged as Shift_JIS under a Shift_JIS locale, else as UTF-8.
+[[nodiscard]] TextForm textFormFor(UserLanguage language, Charset locale);
+[[nodiscard]] Charset outsideCharsetFor(Charset locale);
+
 // Prints texts into one output in one form, every line feed as CR LF.
 class TextPrinter {
  public:
-  TextPrinter(OutputBuffer& output, TextForm form) : output_(output), form_(form) {}
+  TextPrinter(OutputBuffer& output, TextForm form, OutsideTexts outside = {})
+      : output_(output), form_(form), outside_(outside) {}
 
   // The text in the form this printer prints it, to fill another text with.
   [[nodiscard]] std::string_view form(const RunnerText& text) const { return formOf(text, form_); }
   [[nodiscard]] TextForm textForm() const { return form_; }
+  [[nodiscard]] Charset charset() const { return outside_.charset; }
   // Prints `text` with its "%s" filled by `fills` in order.
   void print(const RunnerText& text, std::initializer_list<TextFill> fills = {});
 
@@ -61,6 +80,7 @@ class TextPrinter {
 
   OutputBuffer& output_;
   TextForm form_;
+  OutsideTexts outside_;
 };
 
 }  // namespace rezaro

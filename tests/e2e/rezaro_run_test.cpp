@@ -22,7 +22,8 @@ using testing::runProgram;
 using testing::TempFolder;
 
 const std::vector<std::string> English = {"LC_ALL=C"};
-const std::vector<std::string> Japanese = {"LANG=ja_JP.UTF-8"};
+// Texts follow the locale's set, redirected too: these expect Shift_JIS.
+const std::vector<std::string> Japanese = {"LANG=ja_JP.SJIS"};
 
 ProgramRun rezaroRun(const std::vector<std::string>& arguments, const TempFolder& folder,
                      const std::vector<std::string>& environment = English) {
@@ -462,9 +463,9 @@ TEST_F(RezaroRun, HelpAndVersion) {
   EXPECT_EQ(english.status, 0);
   const ProgramRun japanese = rezaroRun({"--help"}, folder, Japanese);
   EXPECT_TRUE(japanese.output.starts_with(consoleBytes("使い方: rezaro-run [オプション] FILE\n")));
-  // LC_ALL is looked at first, LANG last.
-  EXPECT_EQ(rezaroRun({"--help"}, folder, {"LC_ALL=ja_JP.UTF-8", "LANG=C"}).output,
-            japanese.output);
+  // LC_ALL is looked at first, LANG last; a UTF-8 locale has UTF-8 texts.
+  EXPECT_TRUE(rezaroRun({"--help"}, folder, {"LC_ALL=ja_JP.UTF-8", "LANG=C"})
+                  .output.starts_with("使い方: rezaro-run [オプション] FILE\r\n"));
   EXPECT_EQ(rezaroRun({"--help"}, folder, {"LC_MESSAGES=C", "LANG=ja_JP.UTF-8"}).output,
             english.output);
 }

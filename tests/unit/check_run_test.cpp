@@ -189,10 +189,10 @@ TEST(CheckRun, EveryMalformedLineSaysWhatItLacks) {
     EXPECT_EQ(describeCheckProblem(problem, TextForm::English), english);
     EXPECT_NE(describeCheckProblem(problem, TextForm::Japanese), "") << english;
   }
-  // A control byte of a check line is no command to a terminal.
-  const CheckLineError error{1, 20, CheckProblem::BitsExpected, "0\x1B[2J"};
-  EXPECT_EQ(describeCheckLineError(error, TextForm::English),
-            "expected four binary digits, bit 3 first, as 0101, found \"0?[2J\"");
+  // No control of a check line, C1 included, is a command to a terminal.
+  const CheckLineError error{1, 20, CheckProblem::BitsExpected, "0\x1B[2J\xC2\x9B"};
+  EXPECT_EQ(describeCheckLineError(error, TextForm::English, Charset::Utf8),
+            "expected four binary digits, bit 3 first, as 0101, found \"0\\033[2J\\302\\233\"");
 }
 
 TEST(CheckRun, AChecksFileThatCannotBeReadIsAUsageError) {
