@@ -1,5 +1,6 @@
 #include "diagnostics/terminal_names.h"
 
+#include "diagnostics/shift_jis_sequence.h"
 #include "diagnostics/utf8_sequence.h"
 
 namespace rezaro {
@@ -19,21 +20,6 @@ unsigned char byteAt(std::string_view text, std::size_t at) {
 // How the bytes of one text are judged.
 enum class Judged { Utf8, ShiftJis, AnyBytes, AsciiOnly };
 
-bool isUtf8BeyondAscii(std::string_view text) {
-  bool beyond = false;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (byteAt(text, at) >= 0x80) {
-      const std::size_t length = utf8SequenceLength(text.substr(at));
-      if (length == 0) {
-        return false;
-      }
-      beyond = true;
-      at += length - 1;
-    }
-  }
-  return beyond;
-}
-
 // A UTF-8 text would read as other characters in Shift_JIS: there only its
 // ASCII passes, and the rest is escaped.
 Judged judgedAs(std::string_view text, Charset charset) {
@@ -46,23 +32,6 @@ Judged judgedAs(std::string_view text, Charset charset) {
       break;
   }
   return isUtf8BeyondAscii(text) ? Judged::AsciiOnly : Judged::ShiftJis;
-}
-
-bool isShiftJisLead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// A lead byte and a trail byte, or a half-width katakana.
-std::size_t shiftJisLength(std::string_view text) {
-  const unsigned char lead = byteAt(text, 0);
-  if (lead >= 0xA1 && lead <= 0xDF) {
-    return 1;
-  }
-  if (!isShiftJisLead(lead) || text.size() < 2) {
-    return 0;
-  }
-  const unsigned char trail = byteAt(text, 1);
-  return (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) ? 2 : 0;
 }
 
 // The length of the character at the front of `text` when the terminal may
@@ -79,7 +48,7 @@ std::size_t shownLength(std::string_view text, Judged judged) {
     return 0;
   }
   if (judged == Judged::ShiftJis) {
-    return shiftJisLength(text);
+    return shiftJisSequenceLength(text);
   }
   const std::size_t length = utf8SequenceLength(text);
   const bool c1Control = lead == 0xC2 && length == 2 && byteAt(text, 1) < 0xA0;
@@ -148,6 +117,21 @@ std::string singleQuoted(std::string_view name, Judged judged) {
 }
 
 }  // namespace
+
+bool isUtf8BeyondAscii(std::string_view text) {
+  bool beyond = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (byteAt(text, at) >= 0x80) {
+      const std::size_t length = utf8SequenceLength(text.substr(at));
+      if (length == 0) {
+        return false;
+      }
+      beyond = true;
+      at += length - 1;
+    }
+  }
+  return beyond;
+}
 
 std::string cleanText(std::string_view text, Charset charset) {
   const Judged judged = judgedAs(text, charset);

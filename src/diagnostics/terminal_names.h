@@ -13,6 +13,9 @@ namespace rezaro {
 // every outside text that rezaro-run prints, on a terminal and redirected.
 std::string cleanText(std::string_view text, Charset charset);
 
+// Whether `text` is well-formed UTF-8 with a character beyond ASCII.
+bool isUtf8BeyondAscii(std::string_view text);
+
 // A name from the command line in the form a terminal is to show it: as it is
 // when that is safe, else quoted as a POSIX shell reads it, the way `ls` shows
 // names on a terminal. Every byte that cleanText() would escape is written as

@@ -194,7 +194,7 @@ void writeCheckLine(const JudgedCheck& judged, const CheckedFile& file, TextPrin
                     TextForm form) {
   const bool passed = file.passed(judged);
   const std::string line = std::to_string(judged.check.line);
-  const std::string title = cleanText(judged.check.title, printer.charset());
+  const std::string title = shownTitle(judged.check.title, printer.charset());
   const std::string detail = passed ? passText(judged, form) : failureText(judged, file, form);
   if (judged.fromChecksFile) {
     printer.print(passed ? texts::sharedCheckPassed : texts::sharedCheckFailed,

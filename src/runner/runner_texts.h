@@ -62,6 +62,11 @@ struct OutsideTexts {
 [[nodiscard]] TextForm textFormFor(UserLanguage language, Charset locale);
 [[nodiscard]] Charset outsideCharsetFor(Charset locale);
 
+// A check's title as a report in `charset` shows it: a title written in the
+// other set (UTF-8 or Shift_JIS) converted, what the set lacks escaped, and
+// everything cleaned as cleanText() cleans it.
+[[nodiscard]] std::string shownTitle(std::string_view title, Charset charset);
+
 // Prints texts into one output in one form, every line feed as CR LF.
 class TextPrinter {
  public:

@@ -95,24 +95,24 @@ TEST_F(RezaroCheck, RedirectedNamesHaveTheirControlsEscaped) {
             "1 file, 1 check: 0 passed, 1 failed\r\n");
 }
 
-// Titles reach the report in the locale's set, redirected too: a C1 control
-// or a title in another set is escaped, so the report is in one encoding.
+// Titles reach the report in the locale's set, redirected too: a title in
+// the other set is converted and a C1 control escaped, so that the report is
+// in one encoding.
 TEST_F(RezaroCheck, TitlesFollowTheLocalesSetAndNoControlPasses) {
   folder.write("csi.asm",
                "; check \"\xC2\x9B"
                "2J ランプ\": after 1 out=0000\nOUT 0000\n");
   folder.write("sjis.asm", "; check \"\x83\x89\x83\x93\x83v\": after 1 out=0000\nOUT 0000\n");
-  const std::string escapedUtf8 = "\\302\\2332J \\343\\203\\251\\343\\203\\263\\343\\203\\227";
   const struct {
     const char* locale;
     const char* file;
     std::string line;
   } cases[] = {
       {"LC_ALL=C", "csi.asm", "pass csi.asm:1 \"\\302\\2332J ランプ\" (clock 1)\r\n"},
-      {"LC_ALL=C", "sjis.asm", "pass sjis.asm:1 \"\\203\\211\\203\\223\\203v\" (clock 1)\r\n"},
-      {"LANG=ja_JP.UTF-8", "csi.asm", "合格 csi.asm:1 \"\\302\\2332J ランプ\" (クロック 1)\r\n"},
+      {"LC_ALL=C", "sjis.asm", "pass sjis.asm:1 \"ランプ\" (clock 1)\r\n"},
+      {"LANG=ja_JP.UTF-8", "sjis.asm", "合格 sjis.asm:1 \"ランプ\" (クロック 1)\r\n"},
       {"LANG=ja_JP.SJIS", "csi.asm",
-       testing::consoleBytes("合格 csi.asm:1 \"" + escapedUtf8 + "\" (クロック 1)\n")},
+       testing::consoleBytes("合格 csi.asm:1 \"\\302\\2332J ランプ\" (クロック 1)\n")},
       {"LANG=ja_JP.SJIS", "sjis.asm",
        testing::consoleBytes("合格 sjis.asm:1 \"ランプ\" (クロック 1)\n")},
   };
