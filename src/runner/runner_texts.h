@@ -13,8 +13,8 @@ namespace rezaro {
 
 // One text of rezaro-run besides its trace, in both languages.
 struct RunnerText {
-  std::string_view shiftJis;  // the Japanese text as redirected output carries it
-  std::string_view japanese;  // the same, in UTF-8, for a UTF-8 terminal
+  std::string_view shiftJis;  // the Japanese text for a locale that is not UTF-8
+  std::string_view japanese;  // the same, in UTF-8, for a UTF-8 locale
   std::string_view english;
 };
 
