@@ -17,7 +17,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { openLongFile } from '../web/test/support.mjs';
+import { goToLineByDialog, openLongFile } from '../web/test/support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const require = createRequire(join(root, 'web/test/package.json'));
@@ -62,13 +62,12 @@ async function reassembly(browser) {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 1280, height: 1000 });
   await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
-  const times = await tab.evaluate((sources, count) => {
-    const source = document.getElementById('source');
+  const times = await tab.evaluate(async (sources, count) => {
     const result = [];
     for (let round = 0; round < count; ++round) {
       const start = performance.now();
-      source.value = sources[round % 2];
-      source.dispatchEvent(new Event('input'));
+      window.rezaroPage.setSource(sources[round % 2]);
+      await null;  // the page hears the change in a microtask, which runs first
       void document.body.offsetHeight;  // style and layout, now
       result.push(performance.now() - start);
     }
@@ -78,25 +77,60 @@ async function reassembly(browser) {
   return median(times.slice(1));
 }
 
-// Real keystrokes in the middle of the text (a character typed, then
-// deleted): the median time from the key going down to the listing being
-// updated (the page's input handler has returned); the next frame shows it.
+// Real keystrokes at the end of the middle line (a character typed, then
+// deleted), reached through the editor's "go to line": the median time from
+// the key going down to the listing being updated (the page has shown the
+// run it assembled); the next frame shows it.
 async function keystrokeTime(tab) {
   await tab.click('#source');
+  const middle = await tab.evaluate(() => Math.ceil(window.rezaroPage.source().split('\n').length / 2));
+  await goToLineByDialog(tab, middle);
+  await tab.keyboard.press('End');
   await tab.evaluate(() => {
-    const source = document.getElementById('source');
-    const middle = source.value.indexOf('\n', Math.floor(source.value.length / 2));
-    source.setSelectionRange(middle, middle);
     window.keyTimes = [];
     let down = 0;
-    source.addEventListener('keydown', () => { down = performance.now(); }, true);
-    // Registered after the page's own handler, so it runs when that is done.
-    source.addEventListener('input', () => window.keyTimes.push(performance.now() - down));
+    document.getElementById('source').addEventListener('keydown', () => { down = performance.now(); }, true);
+    // Measured when the page is done with the run it asked for.
+    const api = window.rezaro;
+    window.rezaro = { ...api, assemble: (...args) => {
+      const result = api.assemble(...args);
+      if (down !== 0) {  // the key's first run; the checks may ask for another
+        const at = down;
+        down = 0;
+        queueMicrotask(() => window.keyTimes.push(performance.now() - at));
+      }
+      return result;
+    } };
   });
   for (let round = 0; round < keys; ++round) {
     await tab.keyboard.press(round % 2 === 0 ? 'KeyX' : 'Backspace');
   }
   return median(await tab.evaluate(() => window.keyTimes));
+}
+
+// The same file put in a bare textarea and laid out: what the browser alone
+// takes, the yardstick of opening.
+async function bareTextarea(browser) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width: 1280, height: 1000 });
+  await tab.setContent('<textarea wrap="off" style="width: 600px; height: 520px"></textarea>');
+  const times = await tab.evaluate((count) => {
+    const text = Array.from({ length: count },
+      (_, index) => `        mova ${(index % 16).toString(2).padStart(4, '0')}   ; line ${index}\n`).join('');
+    const area = document.querySelector('textarea');
+    const result = [];
+    for (let round = 0; round < 5; ++round) {
+      area.value = '';
+      void area.scrollHeight;
+      const start = performance.now();
+      area.value = text;
+      void area.scrollHeight;
+      result.push(performance.now() - start);
+    }
+    return result;
+  }, LargeLines);
+  await tab.close();
+  return median(times);
 }
 
 async function longFile(browser) {
@@ -169,14 +203,10 @@ async function frontPanel(browser) {
     }
     return times;
   }, rounds);
-  await tab.evaluate((text) => {
-    const source = document.getElementById('source');
-    source.value = text;
-    source.dispatchEvent(new Event('input'));
-  }, unreached);
+  await tab.evaluate((text) => window.rezaroPage.setSource(text), unreached);
   await tab.select('#run-speed', 'max');
   const skipping = await fastest(tab, 2, 30);
-  await tab.click('#gutter .rows > div[data-line="6"]');
+  await tab.click('.line-numbers [data-line="6"]');
   const stepping = await fastest(tab, 2, 30);
   await tab.close();
   return { step: median(step.slice(1)), skipping, stepping };
@@ -202,10 +232,15 @@ try {
   ];
   rows[1][3] = parseFloat(rows[1][1]) <= 5;
   const long = await longFile(browser);
+  const bare = await bareTextarea(browser);
   rows.push(
     ['keystroke to listing, the first example', `${long.typical.toFixed(2)} ms`, '<= 16 ms', long.typical <= 16],
     [`opening a file of ${LargeLines} lines`, `${long.open.toFixed(0)} ms`, '<= 1000 ms', long.open <= 1000],
-    [`keystroke to listing, ${LargeLines} lines`, `${long.long.toFixed(2)} ms`, '<= 50 ms', long.long <= 50]);
+    [`the same in a bare textarea`, `${bare.toFixed(0)} ms`, '', true],
+    ['opening: the page against a bare textarea', `${(long.open / bare).toFixed(2)}×`, '<= 0.33×', long.open / bare <= 1 / 3],
+    [`keystroke to listing, ${LargeLines} lines`, `${long.long.toFixed(2)} ms`, '<= 16 ms', long.long <= 16],
+    [`keystroke at ${LargeLines} lines against the first example`, `${(long.long / long.typical).toFixed(2)}×`, '<= 1.5×',
+      long.long / long.typical <= 1.5]);
   const machine = await frontPanel(browser);
   const million = (rate) => `${(rate / 1e6).toFixed(1)} million clocks/s`;
   rows.push(
@@ -214,7 +249,7 @@ try {
     ['a key while it runs so: median (slowest)', `${machine.stepping.key.toFixed(1)} ms (${machine.stepping.slowest.toFixed(1)} ms)`, '<= 50 ms', machine.stepping.slowest <= 50],
     ['highest speed, repeated states skipped (no breakpoint)', million(machine.skipping.rate), '>= 1 million clocks/s', machine.skipping.rate >= 1e6],
     ['a key while it runs so: median (slowest)', `${machine.skipping.key.toFixed(1)} ms (${machine.skipping.slowest.toFixed(1)} ms)`, '<= 50 ms', machine.skipping.slowest <= 50],
-    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 250 KiB', statSync(page).size <= 250 * 1024]);
+    ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 650 KiB', statSync(page).size <= 650 * 1024]);
   console.log(`Chromium ${(await browser.version()).replace(/^[^/]*\//, '')}, medians of ${loads} loads, ` +
     `${rounds - 1} re-assemblies, ${keys} keystrokes and 5 opens`);
   console.log('| measure | value | target | result |\n|---|---|---|---|');

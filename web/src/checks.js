@@ -2,7 +2,11 @@
 // judged after every assembly as rezaro-run --check judges them: a mark on
 // each check's line, and a list under the editor whose items lead to their
 // lines. A source that does not assemble fails each of its checks.
-const checks = (() => {
+import { documents } from './documents.js';
+import { editor } from './editor.js';
+import { i18n } from './i18n.js';
+import { results } from './results.js';
+export const checks = (() => {
   const byId = (id) => document.getElementById(id);
   const view = {
     section: byId('checks-section'),

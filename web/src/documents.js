@@ -5,7 +5,7 @@
 // understands). Each tab edits a document of its own (its id lives in
 // sessionStorage); the documents and the list of recent ones live in
 // localStorage. Nothing a tab saves overwrites another tab's document.
-const documents = (() => {
+export const documents = (() => {
   const IndexKey = 'rezaro.documents';
   const TabKey = 'rezaro.tab-document';
   const documentKey = (id) => `rezaro.document.${id}`;

@@ -1,17 +1,26 @@
-// The editor: a textarea for the text (the browser's own editing, undo and
-// input methods), with line numbers and a backdrop of marks behind it. Only
-// the lines in view are drawn, by a fixed pool of rows, so a keystroke or a
-// scroll costs the same in a file of ten lines or of a million.
+// The editor: CodeMirror, which draws only the lines in view (a keystroke
+// costs the same in a file of ten lines or of a million) and brings the
+// input methods, screen reader support, undo and search. Around it, the
+// page's own parts: line numbers that carry the marks of the other parts,
+// the marks of characters the assembler reads otherwise than they look, the
+// Tab key, the history of replaced documents, the colours of the language
+// and the assembler's messages as lint marks.
 //
 // Other parts of the page decorate lines by kind (setDecorations), hear
 // clicks on line numbers (onGutterClick), bring a line into view
 // (revealLine), and hear every change of the text (onChange).
-const editor = (() => {
-  const source = document.getElementById('source');
-  const gutter = document.getElementById('gutter');
-  const backdrop = document.getElementById('backdrop');
-  const gutterRows = gutter.firstElementChild;
-  const backdropRows = backdrop.firstElementChild;
+import { completionStatus } from '@codemirror/autocomplete';
+import { defaultKeymap, history, historyKeymap, insertNewline, isolateHistory, redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
+import { setDiagnostics } from '@codemirror/lint';
+import { search, searchKeymap } from '@codemirror/search';
+import { Compartment, EditorState, Prec, RangeSetBuilder, StateEffect } from '@codemirror/state';
+import { Decoration, EditorView, GutterMarker, ViewPlugin, gutter, highlightActiveLine, keymap } from '@codemirror/view';
+import { documents } from './documents.js';
+import { i18n } from './i18n.js';
+import { rezaroLanguage } from './language.js';
+
+export const editor = (() => {
+  const host = document.getElementById('editor');
   const unencodableHint = document.getElementById('unencodable');
   const controlHint = document.getElementById('control-marks');
   const tabHint = document.getElementById('tab-hint');
@@ -33,35 +42,45 @@ const editor = (() => {
     },
   });
 
+  // CodeMirror's own words (find and replace, go to line, the lint panel) in
+  // Japanese; in English it speaks its own.
+  const japanesePhrases = {
+    'Find': '検索',
+    'Replace': '置換',
+    'next': '次へ',
+    'previous': '前へ',
+    'all': 'すべて',
+    'match case': '大文字と小文字を区別',
+    'regexp': '正規表現',
+    'by word': '単語単位',
+    'replace': '置換',
+    'replace all': 'すべて置換',
+    'close': '閉じる',
+    'current match': '現在の一致',
+    'on line': '行',
+    'replaced match on line $': '$ 行目の一致を置換しました',
+    'replaced $ matches': '$ 個の一致を置換しました',
+    'Go to line': '行へ移動',
+    'go': '移動',
+    'Diagnostics': 'メッセージ',
+    'No diagnostics': 'メッセージはありません',
+    'Control character': '制御文字',
+    'Selection deleted': '選択範囲を削除しました',
+  };
+  const phrases = new Compartment();
+  const phrasesOf = (language) => EditorState.phrases.of(language === 'ja' ? japanesePhrases : {});
+
   const listeners = { change: [], gutterClick: [], history: [] };
   const decorations = new Map();   // kind -> Map(line -> { className, title })
   let shown = { text: '', lines: [''], marks: [], endOfInput: () => null };
-  let endOfInput = null;
-  let lineHeight = 20;
-  let paddingTop = 8;
-  let currentLine = 0;
-  let setByPage = null;   // the text the page set last, as the textarea holds it
+  let endOfInput = null;           // { line, column } of Ctrl-Z (0-based), or null
   let tabLeaves = false;  // Escape was pressed: the next Tab leaves
   let tabMoves = false;   // Ctrl+M: Tab always moves the focus
 
-  function measure() {
-    const style = getComputedStyle(source);
-    lineHeight = parseFloat(style.lineHeight) || lineHeight;
-    paddingTop = parseFloat(style.paddingTop) || 0;
-  }
-
-  // ---- Drawing the rows in view --------------------------------------------
-
-  function ensureRows(count) {
-    while (gutterRows.children.length < count) {
-      gutterRows.append(document.createElement('div'));
-      backdropRows.append(document.createElement('div'));
-    }
-    while (gutterRows.children.length > count) {
-      gutterRows.lastChild.remove();
-      backdropRows.lastChild.remove();
-    }
-  }
+  // Marks and decorations are read when drawn; this effect says they changed.
+  const redraw = StateEffect.define();
+  const redrawn = (update) => update.transactions.some((transaction) =>
+    transaction.effects.some((effect) => effect.is(redraw)));
 
   function decorationOf(line) {
     const classes = [];
@@ -75,169 +94,134 @@ const editor = (() => {
         }
       }
     }
-    if (endOfInput && (line > endOfInput.line + 1)) {
+    if (endOfInput && line > endOfInput.line + 1) {
       classes.push('unread');
-    }
-    if (line === currentLine) {
-      classes.push('current');
     }
     return { className: classes.join(' '), title: titles.join('\n') };
   }
 
-  // The line's text with the characters Shift_JIS lacks marked, the marks of
-  // a lone CR and Ctrl-Z shown, and what follows Ctrl-Z hatched.
-  function fillBackdropRow(row, line, text) {
-    const marked = new Set(shown.marks[line - 1] || []);
-    const readEnd = endOfInput && endOfInput.line + 1 === line ? endOfInput.column + 1 : text.length;
-    row.replaceChildren();
-    let plain = '';
-    const append = (tag, className, content) => {
-      row.append(plain);
-      plain = '';
-      const element = document.createElement(tag);
-      element.className = className;
-      element.textContent = content;
-      row.append(element);
-    };
-    for (let i = 0; i < readEnd; ++i) {
-      const character = text[i];
-      if (marked.has(i)) {
-        const width = text.codePointAt(i) > 0xffff ? 2 : 1;
-        append('mark', 'unencodable', text.slice(i, i + width));
-        i += width - 1;
+  // ---- Line numbers ----------------------------------------------------------
+
+  class LineNumber extends GutterMarker {
+    constructor(line, className, title) {
+      super();
+      this.line = line;
+      this.className = className;
+      this.title = title;
+    }
+
+    eq(other) {
+      return other.line === this.line && other.className === this.className && other.title === this.title;
+    }
+
+    toDOM() {
+      const element = document.createElement('div');
+      element.textContent = String(this.line);
+      element.className = this.className;
+      if (this.title) {
+        element.title = this.title;
+        element.lang = 'ja';  // the hover holds the program's Japanese message
+      }
+      return element;
+    }
+  }
+
+  // A line's number, which the other parts mark; the spacer that sizes the
+  // gutter has none.
+  class NumberedLine extends LineNumber {
+    toDOM() {
+      const element = super.toDOM();
+      element.dataset.line = String(this.line);
+      return element;
+    }
+  }
+
+  const lineNumbers = gutter({
+    class: 'line-numbers',
+    lineMarker(view, block) {
+      const line = view.state.doc.lineAt(block.from).number;
+      const { className, title } = decorationOf(line);
+      const current = view.state.doc.lineAt(view.state.selection.main.head).number === line;
+      return new NumberedLine(line, current ? `${className} current`.trim() : className, title);
+    },
+    lineMarkerChange: (update) => update.docChanged || update.selectionSet || redrawn(update),
+    initialSpacer: (view) => new LineNumber(view.state.doc.lines, '', ''),
+    updateSpacer: (spacer, update) => new LineNumber(update.state.doc.lines, '', ''),
+    domEventHandlers: {
+      click(view, block) {
+        const line = view.state.doc.lineAt(block.from).number;
+        listeners.gutterClick.forEach((listener) => listener(line));
+        return true;
+      },
+    },
+  });
+
+  // ---- Marks in the text -----------------------------------------------------
+
+  const unencodableMark = Decoration.mark({ tagName: 'mark', class: 'unencodable' });
+  const controlMark = Decoration.mark({ tagName: 'mark', class: 'control' });
+  const unreadMark = Decoration.mark({ class: 'unread' });
+  const lineClasses = new Map();
+  const lineDecoration = (className) => {
+    if (!lineClasses.has(className)) {
+      lineClasses.set(className, Decoration.line({ class: className }));
+    }
+    return lineClasses.get(className);
+  };
+
+  // The marks of one line: characters Shift_JIS lacks, a lone CR, Ctrl-Z,
+  // and the hatching of what follows Ctrl-Z.
+  function markLine(builder, line) {
+    const { className } = decorationOf(line.number);
+    if (className) {
+      builder.add(line.from, line.from, lineDecoration(className));
+    }
+    const text = line.text;
+    const marked = new Set(shown.text.length > 0 ? shown.marks[line.number - 1] || [] : []);
+    const readEnd = endOfInput === null || line.number <= endOfInput.line ? text.length
+      : line.number === endOfInput.line + 1 ? Math.min(endOfInput.column + 1, text.length) : 0;
+    for (let index = 0; index < readEnd; ++index) {
+      const character = text[index];
+      if (marked.has(index)) {
+        const width = text.codePointAt(index) > 0xffff ? 2 : 1;
+        builder.add(line.from + index, line.from + index + width, unencodableMark);
+        index += width - 1;
       } else if (character === documents.LoneCarriageReturn || character === documents.EndOfInput) {
-        append('mark', 'control', character);
-      } else {
-        plain += character;
+        builder.add(line.from + index, line.from + index + 1, controlMark);
       }
     }
     if (readEnd < text.length) {
-      append('span', 'unread', text.slice(readEnd));
+      builder.add(line.from + readEnd, line.to, unreadMark);
     }
-    row.append(`${plain}\n`);
   }
 
-  function draw() {
-    const { scrollTop, scrollLeft, clientHeight } = source;
-    const first = Math.max(0, Math.floor((scrollTop - paddingTop) / lineHeight));
-    const count = Math.min(Math.ceil(clientHeight / lineHeight) + 2, shown.lines.length - first);
-    ensureRows(Math.max(count, 0));
-    const offset = paddingTop + first * lineHeight;
-    gutterRows.style.transform = `translateY(${offset - scrollTop}px)`;
-    backdropRows.style.transform = `translate(${-scrollLeft}px, ${offset - scrollTop}px)`;
-    for (let index = 0; index < count; ++index) {
-      const line = first + index + 1;
-      const text = shown.lines[line - 1];
-      const { className, title } = decorationOf(line);
-      const marks = shown.marks[line - 1];
-      const key = `${line}|${marks ? marks.join(',') : ''}|${endOfInput ? endOfInput.line : ''}|${text}`;
-      const gutterRow = gutterRows.children[index];
-      const backdropRow = backdropRows.children[index];
-      if (backdropRow.drawn !== key) {
-        backdropRow.drawn = key;
-        gutterRow.textContent = String(line);
-        gutterRow.dataset.line = String(line);
-        fillBackdropRow(backdropRow, line, text);
-      }
-      // A new decoration alone (the executing line moving on) leaves the
-      // text as it is: only colours change, and nothing is laid out again.
-      if (gutterRow.className !== className) {
-        gutterRow.className = className;
-        backdropRow.className = className;
-      }
-      if (gutterRow.title !== title) {
-        gutterRow.title = title;
+  function markVisible(view) {
+    const builder = new RangeSetBuilder();
+    let last = 0;
+    for (const { from, to } of view.visibleRanges) {
+      for (let position = Math.max(from, last); position <= to;) {
+        const line = view.state.doc.lineAt(position);
+        if (line.from >= last || line.number === 1) {
+          markLine(builder, line);
+        }
+        last = line.to + 1;
+        position = line.to + 1;
       }
     }
+    return builder.finish();
   }
 
-  // Wide enough for the largest line number. Set before a new text goes in:
-  // a change of the textarea's width lays all of its text out again.
-  function fitGutter(lineCount) {
-    const width = `calc(${Math.max(String(lineCount).length, 2)}ch + 28px)`;
-    if (gutter.style.width !== width) {
-      gutter.style.width = width;
+  const textMarks = ViewPlugin.fromClass(class {
+    constructor(view) {
+      this.decorations = markVisible(view);
     }
-  }
 
-  // ---- The text ----------------------------------------------------------
-
-  // Shows a document: { text, lines, marks, endOfInput() }. The textarea
-  // already holds `text` after an edit; otherwise it is set to it.
-  function show(documentLike) {
-    shown = documentLike;
-    endOfInput = shown.endOfInput();
-    unencodableHint.hidden = !shown.marks.some((columns) => columns && columns.length > 0);
-    controlHint.hidden = !shown.text.includes(documents.LoneCarriageReturn) &&
-      !shown.text.includes(documents.EndOfInput);
-    fitGutter(shown.lines.length);
-    draw();
-  }
-
-  // Replaces the whole text. The browser's undo cannot hold that (replacing
-  // through its editing commands takes seconds for a few hundred lines), so
-  // Ctrl+Z and Ctrl+Y on a text the page set go to onHistory's listener.
-  function setText(text) {
-    let lineCount = 1;
-    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) {
-      ++lineCount;
+    update(update) {
+      if (update.docChanged || update.viewportChanged || redrawn(update)) {
+        this.decorations = markVisible(update.view);
+      }
     }
-    fitGutter(lineCount);
-    source.value = text;
-    setByPage = source.value;
-    source.setSelectionRange(0, 0);
-    source.scrollTop = 0;
-    source.scrollLeft = 0;
-    currentLine = 1;
-  }
-
-  function lineStart(line) {
-    let offset = 0;
-    for (let index = 0; index < line - 1 && index < shown.lines.length; ++index) {
-      offset += shown.lines[index].length + 1;
-    }
-    return offset;
-  }
-
-  // Scrolls `line` (1-based) into view, a few lines from the top, and selects it.
-  function revealLine(line, { select = true } = {}) {
-    const start = lineStart(line);
-    source.focus({ preventScroll: true });
-    if (select) {
-      source.setSelectionRange(start, start + (shown.lines[line - 1] || '').length);
-    }
-    source.scrollTop = Math.max(0, (line - 3) * lineHeight);
-    followCaret();
-    draw();
-  }
-
-  // Scrolls `line` into view, leaving the focus and the selection alone: the
-  // line the machine executes next, while the user may be elsewhere.
-  function keepInView(line) {
-    const top = paddingTop + (line - 1) * lineHeight;
-    if (top < source.scrollTop || top + lineHeight > source.scrollTop + source.clientHeight) {
-      source.scrollTop = Math.max(0, top - 2 * lineHeight);
-      draw();
-    }
-  }
-
-  // The line (1-based) that holds the caret.
-  function caretLine() {
-    const caret = source.selectionStart;
-    let line = 1;
-    for (let at = shown.text.indexOf('\n'); at >= 0 && at < caret; at = shown.text.indexOf('\n', at + 1)) {
-      ++line;
-    }
-    return line;
-  }
-
-  function followCaret() {
-    const line = caretLine();
-    if (line !== currentLine) {
-      currentLine = line;
-      draw();
-    }
-  }
+  }, { decorations: (plugin) => plugin.decorations });
 
   // ---- Keys --------------------------------------------------------------
 
@@ -246,77 +230,188 @@ const editor = (() => {
     tabHint.textContent = i18n.text(tabHint.dataset.i18n);
   }
 
+  // Ctrl+Z or Ctrl+Y where the editor's own history has nothing to step
+  // back (or forward) to: a step in the history of replaced documents.
+  function stepDocuments(state, direction) {
+    const untouched = undoDepth(state) === 0 && (direction === 'undo' || redoDepth(state) === 0);
+    return untouched && listeners.history.some((listener) => listener(direction));
+  }
+
+  const stepOrUndo = (view) => stepDocuments(view.state, 'undo') || undo(view);
+  const stepOrRedo = (view) => stepDocuments(view.state, 'redo') || redo(view);
+
   // Tab types a tab, as in a code editor; Escape (then Tab) or Ctrl+M let
-  // the focus move on. Shift+Tab always moves back.
-  // Ctrl+Z or Ctrl+Y in the editor, or where no other field takes them, on a
-  // text the page set: a step in the history of replaced documents.
+  // the focus move on. Shift+Tab always moves back. Ctrl+Enter assembles
+  // (the page hears it) and Enter starts a line as typed, with no indent (or
+  // takes the completion chosen in an open list).
+  const pageKeys = [
+    { key: 'Tab', run: (view) => {
+      const typed = !tabLeaves && !tabMoves;
+      tabLeaves = false;
+      if (typed) {
+        view.dispatch(view.state.replaceSelection('\t'), { scrollIntoView: true, userEvent: 'input.type' });
+      }
+      return typed;
+    } },
+    { key: 'Escape', run: () => { tabLeaves = true; return false; } },
+    { key: 'Ctrl-m', run: () => {
+      tabMoves = !tabMoves;
+      showTabHint();
+      return true;
+    } },
+    { key: 'Mod-Enter', run: () => true },
+    { key: 'Enter', run: (view) => completionStatus(view.state) === null && insertNewline(view) },
+    { key: 'Mod-z', run: stepOrUndo, preventDefault: true },
+    { key: 'Mod-y', run: stepOrRedo, preventDefault: true },
+    { key: 'Mod-Shift-z', run: stepOrRedo, preventDefault: true },
+  ];
+
+  function onChangeOf(update) {
+    if (update.docChanged) {
+      // After this update: the listeners show marks, which is a new update.
+      queueMicrotask(() => {
+        const text = view.state.doc.toString();
+        listeners.change.forEach((listener) => listener(text));
+      });
+    }
+  }
+
+  const extensions = () => [
+    Prec.highest(keymap.of(pageKeys)),
+    history(),
+    search({ top: true }),
+    keymap.of([...historyKeymap, ...searchKeymap, ...defaultKeymap]),
+    rezaroLanguage,
+    phrases.of(phrasesOf(i18n.language)),
+    lineNumbers,
+    highlightActiveLine(),
+    textMarks,
+    EditorState.tabSize.of(8),
+    // eslint-disable-next-line no-undef -- set by the page build
+    EditorView.cspNonce.of(REZARO_STYLE_NONCE),
+    EditorView.contentAttributes.of({
+      id: 'source',
+      spellcheck: 'false',
+      autocorrect: 'off',
+      autocapitalize: 'off',
+      'data-i18n-label': 'sourceLabel',
+      'aria-label': i18n.text('sourceLabel') || 'ソース',
+      'aria-describedby': 'tab-hint',
+      tabindex: '0',
+    }),
+    EditorView.domEventHandlers({
+      // A dropped file opens as a document (the page hears the drop), never as text typed in.
+      drop: (event) => event.dataTransfer !== null && event.dataTransfer.files.length > 0,
+      keydown: (event) => {
+        if (!['Escape', 'Tab', 'Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) {
+          tabLeaves = false;
+        }
+        return false;
+      },
+      blur: () => { tabLeaves = false; return false; },
+    }),
+    EditorView.updateListener.of(onChangeOf),
+  ];
+
+  const view = new EditorView({ parent: host, state: EditorState.create({ doc: '', extensions: extensions() }) });
+
+  // ---- The text ----------------------------------------------------------
+
+  // Shows a document: { text, lines, marks, endOfInput() }. The editor
+  // already holds `text` after an edit; otherwise setText put it there.
+  function show(documentLike) {
+    shown = documentLike;
+    endOfInput = shown.endOfInput();
+    unencodableHint.hidden = !shown.marks.some((columns) => columns && columns.length > 0);
+    controlHint.hidden = !shown.text.includes(documents.LoneCarriageReturn) &&
+      !shown.text.includes(documents.EndOfInput);
+    view.dispatch({ effects: redraw.of(null) });
+  }
+
+  // Replaces the whole text with a new history: Ctrl+Z on a text the page
+  // set goes to onHistory's listener, which steps back to the document the
+  // text replaced.
+  function setText(text) {
+    view.setState(EditorState.create({ doc: text, extensions: extensions() }));
+    view.scrollDOM.scrollTop = 0;
+    view.scrollDOM.scrollLeft = 0;
+  }
+
+  // Replaces the whole text as one edit the editor's undo takes back.
+  function setSource(text) {
+    view.dispatch({
+      changes: { from: 0, to: view.state.doc.length, insert: text },
+      annotations: isolateHistory.of('full'),
+      userEvent: 'input.replace',
+    });
+  }
+
+  // The stretch of `line` (1-based) that a message is about: `columns`
+  // ({ from, to }, 0-based, `to` excluded) when the message has them, else
+  // the statement in front of the line's comment, or the whole line.
+  function problemRange(line, columns = null) {
+    const { from, text } = view.state.doc.line(line);
+    if (columns) {
+      return { from: from + columns.from, to: from + Math.min(columns.to, text.length) };
+    }
+    const statement = text.split(';')[0];
+    const start = statement.length - statement.trimStart().length;
+    const end = statement.trimEnd().length;
+    return end > start ? { from: from + start, to: from + end } : { from, to: from + text.length };
+  }
+
+  // The assembler's messages as lint marks: [{ line, columns?, severity
+  // ('error' or 'warning'), message }], with the text its hover shows.
+  function setProblems(problems) {
+    const diagnostics = problems.filter(({ line }) => line >= 1 && line <= view.state.doc.lines)
+      .map(({ line, columns, severity, message }) => ({ ...problemRange(line, columns), severity, message }));
+    view.dispatch(setDiagnostics(view.state, diagnostics));
+  }
+
+  // Scrolls `line` (1-based) into view, a few lines from the top, and selects it.
+  function revealLine(line, { select = true } = {}) {
+    const target = view.state.doc.line(Math.min(Math.max(line, 1), view.state.doc.lines));
+    view.focus();
+    view.dispatch({
+      selection: select ? { anchor: target.from, head: target.to } : undefined,
+      effects: EditorView.scrollIntoView(target.from, { y: 'start', yMargin: 2 * view.defaultLineHeight }),
+    });
+  }
+
+  // Scrolls `line` into view, leaving the focus and the selection alone: the
+  // line the machine executes next, while the user may be elsewhere.
+  function keepInView(line) {
+    if (line < 1 || line > view.state.doc.lines) {
+      return;
+    }
+    view.dispatch({
+      effects: EditorView.scrollIntoView(view.state.doc.line(line).from,
+        { y: 'nearest', yMargin: 2 * view.defaultLineHeight }),
+    });
+  }
+
+  // Ctrl+Z or Ctrl+Y pressed where no field takes them, on a text the page set.
   function onHistoryKey(event) {
     const command = (event.ctrlKey || event.metaKey) && !event.altKey;
     const key = event.key.toLowerCase();
-    const history = command && key === 'z' ? (event.shiftKey ? 'redo' : 'undo')
+    const direction = command && key === 'z' ? (event.shiftKey ? 'redo' : 'undo')
       : command && key === 'y' ? 'redo' : null;
     const target = event.target;
-    const elsewhere = target !== source && (target.isContentEditable ||
-      ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName));
-    if (history && !elsewhere && source.value === setByPage &&
-        listeners.history.some((listener) => listener(history))) {
+    const elsewhere = host.contains(target) || target.isContentEditable ||
+      ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName);
+    if (direction && !elsewhere && stepDocuments(view.state, direction)) {
       event.preventDefault();
     }
   }
 
-  function onKeyDown(event) {
-    if (event.key === 'Escape') {
-      tabLeaves = true;
-      return;
-    }
-    if (event.ctrlKey && !event.altKey && !event.shiftKey && (event.key === 'm' || event.key === 'M')) {
-      event.preventDefault();
-      tabMoves = !tabMoves;
-      showTabHint();
-      return;
-    }
-    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) {
-      if (!tabLeaves && !tabMoves && !event.shiftKey) {
-        event.preventDefault();
-        document.execCommand('insertText', false, '\t');
-      }
-      tabLeaves = false;
-      return;
-    }
-    if (!['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) {
-      tabLeaves = false;
-    }
-  }
+  document.addEventListener('keydown', onHistoryKey);
+  i18n.onChange((language) => {
+    showTabHint();
+    view.dispatch({ effects: phrases.reconfigure(phrasesOf(language)) });
+  });
 
-  function wire() {
-    source.addEventListener('input', () => {
-      const text = source.value;
-      listeners.change.forEach((listener) => listener(text));
-    });
-    source.addEventListener('scroll', draw);
-    source.addEventListener('keydown', onKeyDown);
-    document.addEventListener('keydown', onHistoryKey);
-    source.addEventListener('blur', () => { tabLeaves = false; });
-    document.addEventListener('selectionchange', () => {
-      if (document.activeElement === source) {
-        followCaret();
-      }
-    });
-    gutter.addEventListener('click', (event) => {
-      const row = event.target.closest('[data-line]');
-      if (row) {
-        listeners.gutterClick.forEach((listener) => listener(Number(row.dataset.line)));
-      }
-    });
-    new ResizeObserver(() => {
-      measure();
-      draw();
-    }).observe(source);
-    i18n.onChange(showTabHint);
-  }
-
-  measure();
-  wire();
+  // The contract for tests and tools outside the page.
+  window.rezaroPage = { source: () => view.state.doc.toString(), setSource };
 
   return {
     show,
@@ -326,15 +421,16 @@ const editor = (() => {
     // kind: a name of the caller's ('problems', ...); marks: Map(line -> { className, title }).
     setDecorations(kind, marks) {
       decorations.set(kind, marks);
-      draw();
+      view.dispatch({ effects: redraw.of(null) });
     },
+    setProblems,
     onChange: (listener) => listeners.change.push(listener),
     onGutterClick: (listener) => listeners.gutterClick.push(listener),
     // listener('undo' | 'redo') returns whether it took the step: Ctrl+Z
-    // (or Ctrl+Y) pressed on a text the page set, where the browser has
+    // (or Ctrl+Y) pressed on a text the page set, where the editor has
     // nothing of its own to undo.
     onHistory: (listener) => listeners.history.push(listener),
-    get text() { return shown.text; },
-    get caretLine() { return caretLine(); },
+    get text() { return view.state.doc.toString(); },
+    get caretLine() { return view.state.doc.lineAt(view.state.selection.main.head).number; },
   };
 })();

@@ -2,7 +2,7 @@
 // texts in both languages; elements name theirs with data-i18n (the text),
 // data-i18n-label (aria-label) or data-i18n-title (title) and follow the
 // chosen language. A text may be a function of its arguments.
-const i18n = (() => {
+export const i18n = (() => {
   const StorageKey = 'rezaro.language';
   const texts = { ja: {}, en: {} };
   const listeners = [];

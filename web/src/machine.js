@@ -6,7 +6,9 @@
 // for stepping back, and the beep.
 //
 // #machine's data-* attributes hold the state drawn last, as decimal numbers.
-const panel = (() => {
+import { editor } from './editor.js';
+import { i18n } from './i18n.js';
+export const panel = (() => {
   const SlotCount = 16;
   const Rates = { 1: 1, 10: 10, 100: 100 };
   const MaxSegments = 100000;     // switch changes kept for stepping back
@@ -111,7 +113,7 @@ const panel = (() => {
     // Browsers let a page make sound only after a gesture: the first one
     // while an image that beeps is loaded (and not muted) makes it.
     function wake() {
-      if (muted || program === null || !program.settings.beep) {
+      if (muted || model.program === null || !model.program.settings.beep) {
         return;
       }
       const Context = window.AudioContext || window.webkitAudioContext;
@@ -157,42 +159,46 @@ const panel = (() => {
 
   // ---- What runs -----------------------------------------------------------
 
-  let machine = null;     // the core's machine of `program`
-  let program = null;     // { codes, settings }
-  let programKey = '';
-  let pinned = null;      // an opened image, kept while its disassembly assembles to `pinned`
-  let slotLines = new Array(SlotCount).fill(0);  // each slot's source line, in the latest run
-  let blocked = 'runNoImage';  // why nothing runs (a text's key), or null
-  let source = null;      // the document assembled last, and its lines
-  let sourceLines = [];
   const breakpoints = new Set();  // source lines
+  // What runs, the switches and the history, and the run's pace: the panel's
+  // whole changing state, in one place.
+  const model = {
+    machine: null,     // the core's machine of `program`
+    program: null,     // { codes, settings }
+    programKey: '',
+    pinned: null,      // an opened image, kept while its disassembly assembles to `pinned`
+    slotLines: new Array(SlotCount).fill(0),  // each slot's source line, in the latest run
+    blocked: 'runNoImage',  // why nothing runs (a text's key), or null
+    source: null,      // the document assembled last, and its lines
+    sourceLines: [],
 
-  // The switches, and the history for stepping back: a segment starts where
-  // a clock ran with other switches than the clock before, and holds the
-  // state before that clock; a step back runs again from the last segment.
-  let switches = 0;
-  let settled = 0;        // the switches as they were after the last clock
-  let halted = false;
-  let segments = [];      // { from, state, halted, in, before }
+    // The switches, and the history for stepping back: a segment starts where
+    // a clock ran with other switches than the clock before, and holds the
+    // state before that clock; a step back runs again from the last segment.
+    switches: 0,
+    settled: 0,        // the switches as they were after the last clock
+    halted: false,
+    segments: [],      // { from, state, halted, in, before }
 
-  let running = false;
-  let frame = 0;
-  let anchor = null;      // { time, clocks } when the speed's count began
-  let resumed = false;    // the next clock is the first of a Run: no breakpoint before it
-  let chunk = 1 << 14;
-  let note = null;        // [key, ...args] of the last event, or null
+    running: false,
+    frame: 0,
+    anchor: null,      // { time, clocks } when the speed's count began
+    resumed: false,    // the next clock is the first of a Run: no breakpoint before it
+    chunk: 1 << 14,
+    note: null,        // [key, ...args] of the last event, or null
+  };
 
   const keyOf = ({ codes, settings }) => `${codes.join(',')}|${settings.clock}|${settings.beep}`;
 
   function load(next) {
-    const previous = program;
+    const previous = model.program;
     pause();
-    if (machine) {
-      machine.dispose();
+    if (model.machine) {
+      model.machine.dispose();
     }
-    program = next;
-    programKey = keyOf(next);
-    machine = window.rezaro.createMachine(next);
+    model.program = next;
+    model.programKey = keyOf(next);
+    model.machine = window.rezaro.createMachine(next);
     if (!previous || previous.settings.clock !== next.settings.clock) {
       view.speed.value = next.settings.clock;
     }
@@ -201,25 +207,25 @@ const panel = (() => {
 
   function reset() {
     pause();
-    machine.reset();
-    segments = [];
-    settled = switches;
-    halted = false;
-    note = null;
+    model.machine.reset();
+    model.segments = [];
+    model.settled = model.switches;
+    model.halted = false;
+    model.note = null;
   }
 
   // Breakpoints follow their lines through an edit: lines after the changed
   // ones move with them; one inside the change stays while the change has
   // that many lines.
   function followEdit(next) {
-    if (breakpoints.size === 0 || next.lines === sourceLines) {
+    if (breakpoints.size === 0 || next.lines === model.sourceLines) {
       return;
     }
-    if (next !== source) {
+    if (next !== model.source) {
       breakpoints.clear();
       return;
     }
-    const old = sourceLines;
+    const old = model.sourceLines;
     const lines = next.lines;
     const shortest = Math.min(old.length, lines.length);
     let prefix = 0;
@@ -239,22 +245,22 @@ const panel = (() => {
   // After every run of the assembler: `result` of the document `assembled`.
   function take(result, assembled) {
     followEdit(assembled);
-    source = assembled;
-    sourceLines = assembled.lines;
-    slotLines = result.slots.map((slot) => slot.line);
-    const statements = new Set(slotLines.filter((line) => line > 0));
+    model.source = assembled;
+    model.sourceLines = assembled.lines;
+    model.slotLines = result.slots.map((slot) => slot.line);
+    const statements = new Set(model.slotLines.filter((line) => line > 0));
     [...breakpoints].filter((line) => !statements.has(line)).forEach((line) => breakpoints.delete(line));
     if (result.image !== null) {
       const next = { codes: result.slots.map((slot) => slot.code), settings: result.settings };
-      if (pinned !== null && keyOf(next) !== pinned) {
-        pinned = null;
+      if (model.pinned !== null && keyOf(next) !== model.pinned) {
+        model.pinned = null;
       }
-      if (pinned === null && keyOf(next) !== programKey) {
+      if (model.pinned === null && keyOf(next) !== model.programKey) {
         load(next);
       }
     }
-    blocked = result.image !== null ? null : result.status === 255 ? 'runFailure' : 'runErrors';
-    if (blocked !== null) {
+    model.blocked = result.image !== null ? null : result.status === 255 ? 'runFailure' : 'runErrors';
+    if (model.blocked !== null) {
       pause();
     }
     draw();
@@ -263,7 +269,7 @@ const panel = (() => {
   // An opened image runs as it is, also where its disassembly cannot say the
   // same (opcodes 8 and 10), until the source is changed.
   function open(opened) {
-    pinned = programKey;
+    model.pinned = model.programKey;
     load(opened);
     view.speed.value = opened.settings.clock;
     draw({ follow: true });
@@ -275,14 +281,14 @@ const panel = (() => {
   // ---- Clocks ----------------------------------------------------------------
 
   const breakpointSlots = () =>
-    [...Array(SlotCount).keys()].filter((slot) => slotLines[slot] > 0 && breakpoints.has(slotLines[slot]));
+    [...Array(SlotCount).keys()].filter((slot) => model.slotLines[slot] > 0 && breakpoints.has(model.slotLines[slot]));
 
   function beginSegment() {
-    const last = segments[segments.length - 1];
-    if (!last || last.in !== switches) {
-      segments.push({ from: machine.clocks, state: machine.state, halted, in: switches, before: settled });
-      if (segments.length > MaxSegments) {
-        segments.shift();
+    const last = model.segments[model.segments.length - 1];
+    if (!last || last.in !== model.switches) {
+      model.segments.push({ from: model.machine.clocks, state: model.machine.state, halted: model.halted, in: model.switches, before: model.settled });
+      if (model.segments.length > MaxSegments) {
+        model.segments.shift();
       }
     }
   }
@@ -291,14 +297,14 @@ const panel = (() => {
   // 'breakpoint'. A Run's first clock may be a breakpoint's slot.
   function clocks(count) {
     const stops = breakpointSlots();
-    if (!resumed && stops.includes(machine.state.pc)) {
+    if (!model.resumed && stops.includes(model.machine.state.pc)) {
       return 'breakpoint';
     }
-    resumed = false;
+    model.resumed = false;
     beginSegment();
-    const { stop } = machine.run(count, { in: switches, stopBefore: stops });
-    halted = machine.halted;
-    settled = switches;
+    const { stop } = model.machine.run(count, { in: model.switches, stopBefore: stops });
+    model.halted = model.machine.halted;
+    model.settled = model.switches;
     return stop;
   }
 
@@ -307,10 +313,10 @@ const panel = (() => {
       return;
     }
     pause();
-    note = null;
-    resumed = true;
+    model.note = null;
+    model.resumed = true;
     clocks(1);
-    if (program.settings.beep) {
+    if (model.program.settings.beep) {
       beeper.tick(1);
     }
     draw({ follow: true });
@@ -322,52 +328,52 @@ const panel = (() => {
       return;
     }
     pause();
-    note = null;
-    const target = machine.clocks - 1;
-    while (segments[segments.length - 1].from > target) {
-      segments.pop();
+    model.note = null;
+    const target = model.machine.clocks - 1;
+    while (model.segments[model.segments.length - 1].from > target) {
+      model.segments.pop();
     }
-    const segment = segments[segments.length - 1];
+    const segment = model.segments[model.segments.length - 1];
     if (segment.from === target) {
-      machine.restore(segment.state, target);
-      halted = segment.halted;
-      switches = segment.before;
-      segments.pop();
+      model.machine.restore(segment.state, target);
+      model.halted = segment.halted;
+      model.switches = segment.before;
+      model.segments.pop();
     } else {
-      machine.restore(segment.state, segment.from);
-      machine.run(target - segment.from - 1, { in: segment.in });
-      if (machine.clocks < target - 1) {
-        machine.restore(machine.state, target - 1);  // halted early: the state stayed
+      model.machine.restore(segment.state, segment.from);
+      model.machine.run(target - segment.from - 1, { in: segment.in });
+      if (model.machine.clocks < target - 1) {
+        model.machine.restore(model.machine.state, target - 1);  // halted early: the state stayed
       }
-      machine.step(segment.in);
-      halted = machine.halted;
-      switches = segment.in;
+      model.machine.step(segment.in);
+      model.halted = model.machine.halted;
+      model.switches = segment.in;
     }
-    settled = switches;
+    model.settled = model.switches;
     draw({ follow: true });
   }
 
   // ---- Running at a speed ------------------------------------------------------
 
   function run() {
-    if (!canRun() || view.speed.value === 'manual' || halted) {
+    if (!canRun() || view.speed.value === 'manual' || model.halted) {
       return;
     }
-    running = true;
-    resumed = true;
-    note = null;
-    anchor = { time: performance.now(), clocks: machine.clocks };
-    frame = requestAnimationFrame(onFrame);
+    model.running = true;
+    model.resumed = true;
+    model.note = null;
+    model.anchor = { time: performance.now(), clocks: model.machine.clocks };
+    model.frame = requestAnimationFrame(onFrame);
     drawControls();
   }
 
   function pause() {
-    if (frame !== 0) {
-      cancelAnimationFrame(frame);
-      frame = 0;
+    if (model.frame !== 0) {
+      cancelAnimationFrame(model.frame);
+      model.frame = 0;
     }
-    if (running) {
-      running = false;
+    if (model.running) {
+      model.running = false;
       drawControls();
     }
   }
@@ -376,9 +382,9 @@ const panel = (() => {
   // hidden, or a page that was busy, goes on from now rather than catching up.
   function dueClocks(rate) {
     const now = performance.now();
-    let due = Math.floor((now - anchor.time) * rate / 1000) - (machine.clocks - anchor.clocks);
+    let due = Math.floor((now - model.anchor.time) * rate / 1000) - (model.machine.clocks - model.anchor.clocks);
     if (due > rate) {
-      anchor = { time: now, clocks: machine.clocks };
+      model.anchor = { time: now, clocks: model.machine.clocks };
       due = 0;
     }
     return due;
@@ -387,10 +393,10 @@ const panel = (() => {
   // As many clocks as fit in a frame's budget; the tick stands for them all.
   function runFastest() {
     const start = performance.now();
-    const stop = clocks(chunk);
+    const stop = clocks(model.chunk);
     const spent = performance.now() - start;
-    chunk = spent < FrameBudget[0] ? Math.min(chunk * 2, MaxChunk)
-      : spent > FrameBudget[1] ? Math.max(chunk >> 1, 1024) : chunk;
+    model.chunk = spent < FrameBudget[0] ? Math.min(model.chunk * 2, MaxChunk)
+      : spent > FrameBudget[1] ? Math.max(model.chunk >> 1, 1024) : model.chunk;
     return { stop, ticks: 1, spacing: 0 };
   }
 
@@ -399,39 +405,39 @@ const panel = (() => {
     if (due <= 0) {
       return { stop: 'limit', ticks: 0 };
     }
-    const before = machine.clocks;
+    const before = model.machine.clocks;
     const stop = clocks(due);
-    return { stop, ticks: machine.clocks - before, spacing: 1 / rate };
+    return { stop, ticks: model.machine.clocks - before, spacing: 1 / rate };
   }
 
   function onFrame() {
-    frame = 0;
-    if (!running) {
+    model.frame = 0;
+    if (!model.running) {
       return;
     }
-    const before = machine.clocks;
+    const before = model.machine.clocks;
     const { stop, ticks, spacing } = view.speed.value === 'max' ? runFastest() : runAtRate(Rates[view.speed.value]);
-    if (program.settings.beep && machine.clocks > before) {
+    if (model.program.settings.beep && model.machine.clocks > before) {
       beeper.tick(ticks, spacing);
     }
     if (stop === 'breakpoint') {
-      note = ['stopped', machine.state.pc, slotLines[machine.state.pc]];
+      model.note = ['stopped', model.machine.state.pc, model.slotLines[model.machine.state.pc]];
     }
     if (stop === 'limit') {
-      frame = requestAnimationFrame(onFrame);
+      model.frame = requestAnimationFrame(onFrame);
     } else {
-      running = false;
+      model.running = false;
     }
-    if (machine.clocks !== before || !running) {
-      draw({ follow: !running });
+    if (model.machine.clocks !== before || !model.running) {
+      draw({ follow: !model.running });
     }
   }
 
   function changeSpeed() {
     if (view.speed.value === 'manual') {
       pause();
-    } else if (running) {
-      anchor = { time: performance.now(), clocks: machine.clocks };
+    } else if (model.running) {
+      model.anchor = { time: performance.now(), clocks: model.machine.clocks };
     }
     drawControls();
   }
@@ -439,23 +445,23 @@ const panel = (() => {
   // ---- Switches and breakpoints ------------------------------------------------
 
   function flip(bit) {
-    switches ^= 1 << bit;
+    model.switches ^= 1 << bit;
     drawSwitches();
   }
 
   function setSwitches(value) {
-    switches = value & 15;
-    settled = machine && machine.clocks > 0 ? settled : switches;
+    model.switches = value & 15;
+    model.settled = model.machine && model.machine.clocks > 0 ? model.settled : model.switches;
     drawSwitches();
   }
 
   // A breakpoint on a source line that holds a statement; elsewhere refused
   // with a hint.
   function toggleBreakpoint(line) {
-    if (!slotLines.includes(line) || line === 0) {
-      note = ['refusedLine', line];
+    if (!model.slotLines.includes(line) || line === 0) {
+      model.note = ['refusedLine', line];
     } else {
-      note = null;
+      model.note = null;
       if (!breakpoints.delete(line)) {
         breakpoints.add(line);
       }
@@ -464,18 +470,18 @@ const panel = (() => {
   }
 
   function toggleSlotBreakpoint(slot) {
-    if (slotLines[slot] > 0) {
-      toggleBreakpoint(slotLines[slot]);
+    if (model.slotLines[slot] > 0) {
+      toggleBreakpoint(model.slotLines[slot]);
     } else {
-      note = ['refusedSlot', slot];
+      model.note = ['refusedSlot', slot];
       draw();
     }
   }
 
   // ---- Drawing -----------------------------------------------------------------
 
-  const canRun = () => machine !== null && blocked === null;
-  const canStepBack = () => canRun() && segments.length > 0 && segments[0].from < machine.clocks;
+  const canRun = () => model.machine !== null && model.blocked === null;
+  const canStepBack = () => canRun() && model.segments.length > 0 && model.segments[0].from < model.machine.clocks;
   const bits = (value) => value.toString(2).padStart(4, '0');
 
   function buildMachine() {
@@ -535,7 +541,7 @@ const panel = (() => {
 
   function drawSwitches() {
     view.switches.forEach((button, bit) => {
-      const on = (switches >> bit & 1) === 1;
+      const on = (model.switches >> bit & 1) === 1;
       setProperty(button, 'ariaPressed', String(on));
     });
   }
@@ -546,12 +552,12 @@ const panel = (() => {
     setProperty(view.step, 'disabled', !usable);
     setProperty(view.back, 'disabled', !canStepBack());
     setProperty(view.speed, 'disabled', !usable);
-    setProperty(view.toggle, 'disabled', !usable || view.speed.value === 'manual' || (halted && !running));
-    setText(view.toggle, i18n.text(running ? 'pause' : 'run'));
+    setProperty(view.toggle, 'disabled', !usable || view.speed.value === 'manual' || (model.halted && !model.running));
+    setText(view.toggle, i18n.text(model.running ? 'pause' : 'run'));
     setProperty(view.toggle, 'title', i18n.text(view.speed.value === 'manual' ? 'runManual' : 'runTitle'));
-    view.panel.classList.toggle('running', running);
-    setProperty(view.why, 'hidden', blocked === null);
-    setText(view.why, blocked === null ? '' : i18n.text(blocked));
+    view.panel.classList.toggle('running', model.running);
+    setProperty(view.why, 'hidden', model.blocked === null);
+    setText(view.why, model.blocked === null ? '' : i18n.text(model.blocked));
   }
 
   // The slot at pc lights its row in the lamp grid and its line in the
@@ -561,8 +567,8 @@ const panel = (() => {
   const marked = { line: -1, breakpoints: '', rows: '' };
   function drawMarks(state, follow) {
     const stops = breakpointSlots();
-    const pc = machine && blocked === null ? state.pc : -1;
-    const line = pc >= 0 ? slotLines[pc] : 0;
+    const pc = model.machine && model.blocked === null ? state.pc : -1;
+    const line = pc >= 0 ? model.slotLines[pc] : 0;
     if (follow && line > 0) {
       editor.keepInView(line);
     }
@@ -587,20 +593,20 @@ const panel = (() => {
   }
 
   function draw({ follow = false } = {}) {
-    const state = machine ? machine.state : { a: 0, b: 0, carry: 0, out: 0, pc: 0 };
-    const count = machine ? machine.clocks : 0;
+    const state = model.machine ? model.machine.state : { a: 0, b: 0, carry: 0, out: 0, pc: 0 };
+    const count = model.machine ? model.machine.clocks : 0;
     drawMarks(state, follow);
     Registers.forEach((name) => drawRegister(name, state[name], 4));
     drawRegister('carry', state.carry, 1);
     setText(view.pc, String(state.pc));
     setText(view.clocks, String(count));
     setText(view.clocksLabel, i18n.text('clocks'));
-    setText(view.halted, halted ? i18n.text('halted') : '');
+    setText(view.halted, model.halted ? i18n.text('halted') : '');
     const data = view.machine.dataset;
-    Object.assign(data, { a: state.a, b: state.b, carry: state.carry, out: state.out, pc: state.pc, step: count, halted });
+    Object.assign(data, { a: state.a, b: state.b, carry: state.carry, out: state.out, pc: state.pc, step: count, halted: model.halted });
     drawControls();
     drawSwitches();
-    const message = note !== null ? i18n.text(...note) : halted ? i18n.text('haltedNote') : '';
+    const message = model.note !== null ? i18n.text(...model.note) : model.halted ? i18n.text('haltedNote') : '';
     setText(view.note, message);
   }
 
@@ -624,7 +630,7 @@ const panel = (() => {
   }
 
   function toggleRun() {
-    if (running) {
+    if (model.running) {
       pause();
       draw();
     } else {
@@ -686,7 +692,7 @@ const panel = (() => {
         changeSpeed();
       }
     },
-    get switches() { return switches; },
+    get switches() { return model.switches; },
     get speed() { return view.speed.value; },
   };
 })();

@@ -2,6 +2,13 @@
 // the start. The editor's text always wins: whatever arrives (a file, a link,
 // an example) opens as a new document, and the one it replaces stays in the
 // recent list, one Ctrl+Z away.
+import examples from 'rezaro:examples';
+import { checks } from './checks.js';
+import { documents } from './documents.js';
+import { editor } from './editor.js';
+import { i18n } from './i18n.js';
+import { panel } from './machine.js';
+import { results } from './results.js';
 
 const byId = (id) => document.getElementById(id);
 const view = {
@@ -392,7 +399,7 @@ function closeMenu(menu) {
 }
 
 function buildExamples() {
-  REZARO_EXAMPLES.forEach((example, index) => {
+  examples.forEach((example, index) => {
     const button = menuButton(example.name, () => {
       closeMenu(view.examples);
       openDocument(new documents.SourceDocument({ name: example.name, bytes: exampleBytes(example) }));
@@ -546,7 +553,7 @@ function start() {
     return;
   }
   if (!restored || restored.bytes.length > LargeFile) {
-    const first = REZARO_EXAMPLES[0];
+    const first = examples[0];
     documents.replace(new documents.SourceDocument({ name: DefaultName, bytes: exampleBytes(first) }));
   }
   if (restored && documents.current !== restored) {

@@ -1,7 +1,9 @@
 // The result of a run: the listing, the status, the image as lamps (with a
 // table of the same for screen readers), the messages under the editor and
 // their marks on the editor's lines.
-const results = (() => {
+import { editor } from './editor.js';
+import { i18n } from './i18n.js';
+export const results = (() => {
   const SlotCount = 16;
   const byId = (id) => document.getElementById(id);
   const view = {
@@ -266,6 +268,8 @@ const results = (() => {
     });
     view.problems.replaceChildren(...items);
     editor.setDecorations('problems', marks);
+    editor.setProblems(problems.filter(({ line }) => line > 0)
+      .map(({ line, message }) => ({ line, severity: message.kind, message: hoverOf(message) })));
   }
 
   // Shows a run of `window.rezaro.assemble` of the source `sourceName`.

@@ -8,8 +8,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import {
-  examplesDir, inOption, launchBrowser, loadApi, openLongFile, pageUrl, random, randomImage, randomSchedule, runChecks,
-  runImage, runProgram, webDir,
+  examplesDir, goToLineByDialog, inOption, launchBrowser, loadApi, openLongFile, pageUrl, random, randomImage,
+  randomSchedule, runChecks, runImage, runProgram, webDir,
 } from './support.mjs';
 
 const api = loadApi();
@@ -135,9 +135,9 @@ async function typeSource(page, text) {
 }
 
 // Each line number's mark: 'error', 'warning' or ''.
-const gutterKinds = (page) => page.$$eval('#gutter .rows > div', (lines) =>
+const gutterKinds = (page) => page.$$eval('.line-numbers [data-line]', (lines) =>
   lines.map((line) => ['error', 'warning'].find((kind) => line.classList.contains(kind)) || ''));
-const sourceText = (page) => page.$eval('#source', (element) => element.value);
+const sourceText = (page) => page.evaluate(() => window.rezaroPage.source());
 const noticeOf = (page, key) => page.$eval(`#notices [data-notice="${key}"]`,
   (element) => ({ kind: element.className.replace('notice ', ''), text: element.textContent })).catch(() => null);
 const listingText = (page) => page.$eval('#listing', (element) => element.textContent);
@@ -165,7 +165,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
   test('is one small file that allows no network request', () => {
     const html = readFileSync(join(webDir, 'rezaro.html'), 'utf8');
     const size = statSync(join(webDir, 'rezaro.html')).size;
-    assert.ok(size <= 250 * 1024, `${size} bytes`);
+    assert.ok(size <= 650 * 1024, `${size} bytes`);
     const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
     assert.ok(policy, 'a Content-Security-Policy meta tag');
     assert.match(policy[1], /default-src 'none'/);
@@ -193,7 +193,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     const page = await openPage();
     await typeSource(page, 'MOVA 0001\n; a comment\n\nFOO 0011\nOUT 0001\nJNCB\n');
     assert.deepEqual(await gutterKinds(page), ['', '', '', 'error', '', 'warning', '']);
-    const titles = await page.$$eval('#gutter .rows > div', (lines) => lines.map((line) => line.title));
+    const titles = await page.$$eval('.line-numbers [data-line]', (lines) => lines.map((line) => line.title));
     assert.match(titles[3], /^エラー：/);
     assert.match(titles[5], /^警告：/);
     const problems = await page.$$eval('#problems li', (items) => items.map((item) => item.className));
@@ -228,7 +228,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     const input = await page.$('#open');
     await input.uploadFile(path);
     await page.waitForFunction(() => document.getElementById('filename').value === 'タイマー.asm');
-    const source = await page.$eval('#source', (element) => element.value);
+    const source = await page.evaluate(() => window.rezaroPage.source());
     assert.ok(source.includes('; 日本語のコメント'), source);
     const file = await assertMatchesProgram(page, bytes, 'タイマー.asm');
     assert.equal(file.name, 'タイマー.zir');
@@ -251,10 +251,127 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('the editor takes Japanese from an input method, and setSource is one edit that Ctrl+Z takes back', async () => {
+    const page = await openPage();
+    await typeSource(page, 'OUT 0001 ; ');
+    const session = await page.createCDPSession();
+    await session.send('Input.imeSetComposition', { text: 'にほんご', selectionStart: 4, selectionEnd: 4 });
+    await session.send('Input.insertText', { text: '日本語' });
+    assert.equal(await sourceText(page), 'OUT 0001 ; 日本語');
+    await assertMatchesProgram(page, sjis('OUT 0001 ; 日本語'), 'prog.asm');
+
+    await page.evaluate(() => window.rezaroPage.setSource('MOVA 0011\nOUT 0101\n'));
+    assert.equal(await sourceText(page), 'MOVA 0011\nOUT 0101\n');
+    await assertMatchesProgram(page, sjis('MOVA 0011\nOUT 0101\n'), 'prog.asm');
+    await pressWithControl(page, 'KeyZ');
+    assert.equal(await sourceText(page), 'OUT 0001 ; 日本語');
+    assert.equal(await page.$eval('#filename', (element) => element.value), 'prog.asm');
+    await page.close();
+  });
+
+  test('colours tell mnemonics, non-regular ones, operands, immediates, comments, the directive and checks apart', async () => {
+    const page = await openPage();
+    await page.evaluate(() => window.rezaroPage.setSource(
+      ';@CLOCK=10 BEEP=0 timer\n; check "lit": after 1 out=0001\n  mov a, 0011 ; note\n  OUT 0001\n  jncb\n  jmp b\n'));
+    const looks = await page.evaluate(() => {
+      const found = {};
+      for (const element of document.querySelectorAll('#source .cm-line span')) {
+        const style = getComputedStyle(element);
+        found[element.textContent] = `${style.color} ${style.fontStyle}`;
+      }
+      return found;
+    });
+    const kinds = [['mov', 'OUT'], ['jncb', 'jmp', 'b'], ['a'], ['0011', '0001'], ['; note'], ['@CLOCK=10', 'BEEP=0'], ['check'], ['"lit"']];
+    for (const same of kinds) {
+      assert.ok(same.every((text) => text in looks), `${same.join(', ')}: ${JSON.stringify(looks)}`);
+      assert.equal(new Set(same.map((text) => looks[text])).size, 1, `${same.join(', ')}: ${JSON.stringify(looks)}`);
+    }
+    const distinct = new Set(kinds.map(([text]) => looks[text]));
+    assert.equal(distinct.size, kinds.length, JSON.stringify(looks));
+    await page.close();
+  });
+
+  test('the messages underline their statements, with the API\'s texts in the hover, English beside in English', async () => {
+    const page = await openPage();
+    const source = 'MOVA 0001\n  foo 0011 ; a comment\nJNCB\n';
+    const run = api.assemble(source, 'prog.asm');
+    const message = (line) => run.slots.find((slot) => slot.line === line).diagnostics[0];
+    await typeSource(page, source);
+    const ranges = (page) => page.$$eval('.cm-lintRange', (marks) =>
+      marks.map((mark) => [mark.classList.contains('cm-lintRange-error') ? 'error' : 'warning', mark.textContent]));
+    assert.deepEqual(await ranges(page), [['error', 'foo 0011'], ['warning', 'JNCB']]);
+    for (const language of ['ja', 'en']) {
+      if (language === 'en') {
+        await page.click('#lang');
+      }
+      await page.hover('.cm-lintRange-error');
+      const tooltip = await page.waitForSelector('.cm-tooltip-lint');
+      // The same text as the line number's hover, which holds the API's message.
+      const { ja, en } = message(2);
+      const text = await tooltip.evaluate((element) => element.textContent);
+      assert.equal(text, await page.$eval('.line-numbers [data-line="2"]', (element) => element.title));
+      assert.ok(text.includes(ja) && text.includes(en) === (language === 'en'), text);
+      await page.mouse.move(0, 0);
+      await page.waitForSelector('.cm-tooltip-lint', { hidden: true });
+    }
+    await page.close();
+  });
+
+  test('Ctrl+Space offers the instructions as the disassembly writes them; nothing is offered unasked', async () => {
+    const page = await openPage();
+    await typeSource(page, '');
+    await page.keyboard.type('  mo');
+    assert.equal(await page.$('.cm-tooltip-autocomplete'), null);
+    await pressWithControl(page, 'Space');
+    await page.waitForSelector('.cm-tooltip-autocomplete');
+    const labels = await page.$$eval('.cm-tooltip-autocomplete li .cm-completionLabel', (items) =>
+      items.map((item) => item.textContent));
+    const { source } = api.disassemble({
+      codes: Array.from({ length: 16 }, (_, opcode) => opcode << 4), settings: { clock: 'manual', beep: true },
+    });
+    const written = source.split('\n').filter((line) => line.startsWith('MOV')).map((line) => line.trim());
+    assert.deepEqual([...labels].sort(), written.sort());
+    await page.click('.cm-tooltip-autocomplete li:nth-child(3)');
+    const chosen = labels[2];
+    await page.keyboard.type('0101');
+    await page.keyboard.press('Enter');
+    const typed = chosen.endsWith('0000') ? chosen.replace('0000', '0101') : `${chosen}0101`;
+    assert.equal(await sourceText(page), `  ${typed}\n`);
+    await page.close();
+  });
+
+  test('find, replace and go to line, their words in the page\'s language', async () => {
+    const page = await openPage();
+    await typeSource(page, 'MOVA 0001\nOUT 0001\nJMP 0001\n');
+    for (const [language, find] of [['ja', '検索'], ['en', 'Find']]) {
+      if (language === 'en') {
+        await page.click('#lang');
+      }
+      await page.click('#source');
+      await pressWithControl(page, 'KeyF');
+      assert.equal(await page.$eval('.cm-search input[name="search"]', (element) => element.placeholder), find);
+      await page.keyboard.press('Escape');
+    }
+    await page.click('#source');
+    await pressWithControl(page, 'KeyF');
+    await page.keyboard.type('0001');
+    await page.focus('.cm-search input[name="replace"]');
+    await page.keyboard.type('0010');
+    await page.click('.cm-search button[name="replaceAll"]');
+    assert.equal(await sourceText(page), 'MOVA 0010\nOUT 0010\nJMP 0010\n');
+    await assertMatchesProgram(page, Buffer.from('MOVA 0010\nOUT 0010\nJMP 0010\n'), 'prog.asm');
+
+    await page.click('#source');
+    await goToLineByDialog(page, 3);
+    await page.keyboard.press('F9');
+    assert.deepEqual(await page.$$eval('.line-numbers .breakpoint', (rows) => rows.map((row) => Number(row.dataset.line))), [3]);
+    await page.close();
+  });
+
   test('typed text is saved and assembled as Shift_JIS in the document\'s line ends; characters it lacks are marked', async () => {
     const page = await openPage();  // the first example, whose lines end in LF
     await typeSource(page, '; ソース ☃\nMOVA あ0001\n');
-    assert.equal(await page.$eval('#backdrop mark.unencodable', (element) => element.textContent), '☃');
+    assert.equal(await page.$eval('#source mark.unencodable', (element) => element.textContent), '☃');
     assert.equal(await page.$eval('#unencodable', (element) => element.hidden), false);
     const expected = Buffer.concat([sjis('; ソース ?\nMOVA あ0001\n')]);
     assert.deepEqual((await download(page, '#save')).bytes, expected);
@@ -275,18 +392,18 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     const link = await page.$eval('#share-link', (element) => element.value);
     assert.match(link, /^file:\/\/.*rezaro\.html#src=[A-Za-z0-9_-]+&name=/);
     const listing = await listingText(page);
-    const source = await page.$eval('#source', (element) => element.value);
+    const source = await page.evaluate(() => window.rezaroPage.source());
     await page.close();
 
     const shared = await openPage(link);
-    assert.equal(await shared.$eval('#source', (element) => element.value), source);
+    assert.equal(await shared.evaluate(() => window.rezaroPage.source()), source);
     assert.equal(await shared.$eval('#filename', (element) => element.value), 'テスト.asm');
     assert.equal(await listingText(shared), listing);
     assert.equal(await shared.$eval('#beep', (element) => element.textContent), 'オフ');
     await shared.close();
 
     const reopened = await openPage(pageUrl, { keepStorage: true });
-    assert.equal(await reopened.$eval('#source', (element) => element.value), source);
+    assert.equal(await reopened.evaluate(() => window.rezaroPage.source()), source);
     assert.equal(await reopened.$eval('#filename', (element) => element.value), 'テスト.asm');
     await reopened.close();
   });
@@ -356,7 +473,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     ].join('\n');
     const notAssembling = '; check "lit": after 1 out=0001\nOUT 0001\nFOO\nMOVA 2\n';
     // Each line number's check mark, and the gutter's titles.
-    const checkMarks = (page) => page.$$eval('#gutter .rows > div', (lines) => lines.map((line) =>
+    const checkMarks = (page) => page.$$eval('.line-numbers [data-line]', (lines) => lines.map((line) =>
       ['check-pass', 'check-fail', 'check-malformed'].find((kind) => line.classList.contains(kind)) || ''));
     const checkItems = (page) => page.$$eval('#checks li', (items) => items.map((item) => ({
       line: Number(item.dataset.line), kind: item.className,
@@ -392,7 +509,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
         assert.deepEqual(await checkItems(page), expected);
         assert.deepEqual(await checkMarks(page),
           ['check-pass', '', 'check-fail', '', 'check-malformed', 'check-pass', '']);
-        const titles = await page.$$eval('#gutter .rows > div', (lines) => lines.map((line) => line.title));
+        const titles = await page.$$eval('.line-numbers [data-line]', (lines) => lines.map((line) => line.title));
         assert.deepEqual([titles[0], titles[2], titles[4]], expected.slice(0, 3).map(({ text }) => text));
       }
       assert.match(await page.$eval('#checks-summary', (element) => element.textContent),
@@ -400,8 +517,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
 
       // An item leads to its line.
       await page.click('#checks li[data-line="3"] button');
-      const selected = await page.$eval('#source', (element) =>
-        element.value.slice(element.selectionStart, element.selectionEnd));
+      const selected = await page.evaluate(() => document.getSelection().toString());
       assert.equal(selected, '; check "dark": after 1 out=0000');
       await page.close();
     });
@@ -449,7 +565,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       '        mova 2          ; 即値が足りない: エラー',
       '',
     ].join('\n'));
-    await page.hover('#gutter .rows > div.error');
+    await page.hover('.line-numbers [data-line].error');
     await page.screenshot({ path: join(webDir, 'rezaro-page.png'), fullPage: true });
     assert.ok(existsSync(join(webDir, 'rezaro-page.png')));
     await page.close();
@@ -604,10 +720,10 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await dropFile(page, bytes, 'marks.asm');
     await page.waitForFunction(() => document.getElementById('filename').value === 'marks.asm');
     assert.equal(await sourceText(page), 'MO\u21b5VA 0001\nOUT 1111\u220eJMP 0000\nXYZ\n');
-    assert.deepEqual(await page.$$eval('#backdrop mark.control', (marks) => marks.map((mark) => mark.textContent)),
+    assert.deepEqual(await page.$$eval('#source mark.control', (marks) => marks.map((mark) => mark.textContent)),
       ['\u21b5', '\u220e']);
-    assert.deepEqual(await page.$$eval('#backdrop .unread', (parts) => parts.map((part) => part.textContent)),
-      ['JMP 0000', 'XYZ\n', '\n']);
+    assert.deepEqual(await page.$$eval('#source span.unread', (parts) => parts.map((part) => part.textContent)),
+      ['JMP 0000', 'XYZ']);
     assert.equal(await page.$eval('#control-marks', (element) => element.hidden), false);
     // The statement behind Ctrl-Z is never read, so it draws no error.
     await assertMatchesProgram(page, bytes, 'marks.asm');
@@ -697,8 +813,8 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     // Linear is 4 times the time for 4 times the lines; drawing every line, as
     // before, grew far faster.
     assert.ok(twenty / five < 8, `5k: ${five} ms, 10k: ${ten} ms, 20k: ${twenty} ms`);
-    // Only the lines in view have rows.
-    assert.ok(await page.$$eval('#gutter .rows > div', (rows) => rows.length) < 40);
+    // Only the lines in view (and a margin around them) are drawn.
+    assert.ok(await page.$$eval('.line-numbers [data-line]', (rows) => rows.length) < 200);
     await page.close();
   });
 
@@ -906,7 +1022,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.click('#lang');
     await dropFile(page, bytes, 'all.asm');
     await page.waitForFunction(() => document.getElementById('filename').value === 'all.asm');
-    const titles = await page.$$eval('#gutter .rows > div', (rows) => rows.map((row) => row.title));
+    const titles = await page.$$eval('.line-numbers [data-line]', (rows) => rows.map((row) => row.title));
     cases.forEach(([, english], index) => {
       const diagnostic = index < 16 ? run.slots[index].diagnostics[0] : run.extraStatement.diagnostic;
       const japanese = diagnostic && `${diagnostic.kind === 'error' ? 'エラー' : '警告'}：${diagnostic.ja}`;
@@ -955,7 +1071,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     const slotLines = (name) => api.assemble(readFileSync(join(examplesDir, name)), name).slots.map((slot) => slot.line);
     const timerLines = slotLines('timer.asm');
     const breakpointLines = (page) =>
-      page.$$eval('#gutter .breakpoint', (rows) => rows.map((row) => Number(row.dataset.line)));
+      page.$$eval('.line-numbers .breakpoint', (rows) => rows.map((row) => Number(row.dataset.line)));
 
     // Puts `text` in place of the editor's line `line`, as typing does.
     async function replaceLine(page, line, text) {
@@ -1096,8 +1212,8 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     test('breakpoints: on a line or a slot row, refused where no statement is; Run stops before the slot', async () => {
       const page = await openPage();
       await chooseExample(page, 1);
-      await page.click(`#gutter .rows > div[data-line="${timerLines[3]}"]`);
-      assert.equal(await page.$eval(`#gutter .rows > div[data-line="${timerLines[3]}"]`,
+      await page.click(`.line-numbers [data-line][data-line="${timerLines[3]}"]`);
+      assert.equal(await page.$eval(`.line-numbers [data-line][data-line="${timerLines[3]}"]`,
         (row) => row.classList.contains('breakpoint')), true);
       assert.equal(await page.$eval('#bits .slot[data-slot="3"]', (cell) => cell.classList.contains('breakpoint')), true);
       await page.select('#run-speed', 'max');
@@ -1109,7 +1225,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
         assert.match(await noteText(page), /slot 3|スロット 3/);
       }
       // Refused: a comment line, and a slot that no statement gave.
-      await page.click('#gutter .rows > div[data-line="2"]');
+      await page.click('.line-numbers [data-line][data-line="2"]');
       assert.match(await noteText(page), /^2 行目には命令がない/);
       await page.click('#bits .hex[data-slot="12"]');
       assert.match(await noteText(page), /^スロット 12 /);
@@ -1221,7 +1337,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       const page = await openPage();
       await chooseExample(page, 0);  // counter.asm
       const counterLines = slotLines('counter.asm');
-      await page.click(`#gutter .rows > div[data-line="${counterLines[3]}"]`);
+      await page.click(`.line-numbers [data-line][data-line="${counterLines[3]}"]`);
       await page.click('#switch-2');
       await stepInPage(page, 5, [{ from: 1, in: 0b0100 }]);
       // A comment line on top: the same image goes on; the breakpoint moves with its line.
@@ -1297,7 +1413,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       for (const [width, file] of [[1280, 'rezaro-panel.png'], [390, 'rezaro-panel-phone.png']]) {
         const page = await openPage(pageUrl, { width });
         await chooseExample(page, 1);
-        await page.click(`#gutter .rows > div[data-line="${timerLines[4]}"]`);
+        await page.click(`.line-numbers [data-line][data-line="${timerLines[4]}"]`);
         await page.click('#switch-1');
         await page.select('#run-speed', '10');
         await page.click('#run-toggle');

@@ -146,3 +146,17 @@ export function openLongFile(page, lines) {
     return performance.now() - start;
   }, lines, `long-${lines}-${Math.random()}.asm`);
 }
+
+// Moves the editor's caret to the start of `line` through its "go to line"
+// dialog (Ctrl+Alt+G), as a user does in a long file.
+export async function goToLineByDialog(page, line) {
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyG');
+  await page.keyboard.up('Alt');
+  await page.keyboard.up('Control');
+  const field = await page.waitForSelector('.cm-panel input[name="line"]');
+  await field.evaluate((element) => { element.value = ''; });
+  await page.keyboard.type(String(line));
+  await page.keyboard.press('Enter');
+}

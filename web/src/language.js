@@ -1,0 +1,201 @@
+// The colours of a REZaro source: mnemonics, operands, immediates, comments,
+// the directive of the first line and the clauses of check lines. The
+// instruction forms come from the core itself: the disassembly of the
+// sixteen opcodes gives each one as it is written, and assembling that
+// source again tells which of them are non-regular. Colours never say what is
+// wrong: the assembler's messages do (see the editor's lint marks).
+import { autocompletion, snippetCompletion } from '@codemirror/autocomplete';
+import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/language';
+import { Tag, tags } from '@lezer/highlight';
+
+const SlotCount = 16;
+
+// { opcode, statement, words, irregular, joined } of each opcode's written
+// form, such as { opcode: 12, statement: 'JNC B', words: ['JNC', 'B'],
+// irregular: true, joined: 'JNCB' }; `statement` is null for the two codes no
+// statement gives.
+function instructionForms() {
+  const program = {
+    codes: Array.from({ length: SlotCount }, (_, opcode) => opcode << 4),
+    settings: { clock: 'manual', beep: false },
+  };
+  const { source, unwritableSlots } = window.rezaro.disassemble(program);
+  const run = window.rezaro.assemble(source, 'forms.asm');
+  const lines = source.split('\n');
+  return run.slots.map((slot, opcode) => {
+    const statement = lines[slot.line - 1].split(';')[0].trim();
+    const words = statement.match(/[A-Za-z]+/g) || [];
+    const unwritable = unwritableSlots.includes(opcode);
+    const irregular = !unwritable && slot.diagnostics.some((diagnostic) => diagnostic.kind === 'warning');
+    return {
+      opcode, statement: unwritable ? null : statement, irregular,
+      words: words.map((word) => word.toUpperCase()), joined: words.join('').toUpperCase(),
+    };
+  });
+}
+
+const forms = instructionForms();
+const mnemonics = new Set(forms.map(({ words }) => words[0]));
+const operands = new Set(forms.flatMap(({ words }) => words.slice(1)));
+const joinedForms = new Map(forms.map((form) => [form.joined, form]));
+
+// A statement's letters in front of its comment, joined as the assembler reads them.
+const lettersOf = (text) => (text.split(';')[0].match(/[A-Za-z]+/g) || []).join('').toUpperCase();
+
+function isIrregular(line) {
+  const form = joinedForms.get(lettersOf(line));
+  return form !== undefined && form.irregular;
+}
+
+const irregularTag = Tag.define();
+const checkTag = Tag.define(tags.keyword);
+
+// The comment of the first line from its '@' on: CLOCK= and BEEP= settings.
+function directiveToken(stream) {
+  if (stream.match(/^(CLOCK|BEEP)=\d*/i) || stream.eat('@')) {
+    return 'directive';
+  }
+  stream.next();
+  return 'comment';
+}
+
+// A check line's comment: the word check, its title, its clauses.
+function checkToken(stream, state) {
+  if (stream.eatSpace()) {
+    return null;
+  }
+  if (state.afterCheckWord === false) {
+    stream.match(/^check/i);
+    state.afterCheckWord = true;
+    return 'check';
+  }
+  if (stream.match(/^"[^"]*"?/)) {
+    return 'string';
+  }
+  if (stream.match(/^\d+/)) {
+    return 'number';
+  }
+  if (stream.match(/^[A-Za-z]+(?=\s*=)/)) {
+    return 'propertyName';
+  }
+  if (stream.match(/^[A-Za-z]+/)) {
+    return 'controlKeyword';
+  }
+  stream.next();
+  return 'punctuation';
+}
+
+const parser = {
+  name: 'rezaro',
+  startState: () => ({ line: 0, in: 'statement', words: 0, irregular: false, afterCheckWord: null }),
+  token(stream, state) {
+    if (stream.sol()) {
+      state.line += 1;
+      state.in = 'statement';
+      state.words = 0;
+      state.irregular = isIrregular(stream.string);
+      state.afterCheckWord = null;
+    }
+    if (state.in === 'directive') {
+      return directiveToken(stream);
+    }
+    if (state.in === 'check') {
+      return checkToken(stream, state);
+    }
+    if (state.in === 'comment') {
+      stream.skipToEnd();
+      return 'comment';
+    }
+    if (stream.eatSpace()) {
+      return null;
+    }
+    if (stream.peek() === ';') {
+      return commentStart(stream, state);
+    }
+    if (stream.match(/^[A-Za-z]+/)) {
+      return wordToken(stream.current().toUpperCase(), state);
+    }
+    if (stream.match(/^[0-9]+/)) {
+      state.words += 1;
+      return 'number';
+    }
+    stream.next();
+    return 'punctuation';
+  },
+  tokenTable: { irregular: irregularTag, check: checkTag, directive: tags.meta },
+};
+
+function commentStart(stream, state) {
+  const comment = stream.string.slice(stream.pos);
+  const alone = stream.string.slice(0, stream.pos).trim() === '';
+  if (state.line === 1 && comment.includes('@')) {
+    stream.next();
+    while (!stream.eol() && stream.peek() !== '@') {
+      stream.next();
+    }
+    state.in = 'directive';
+    return 'comment';
+  }
+  if (alone && /^;\s*check\s*"/i.test(comment)) {
+    stream.next();
+    state.in = 'check';
+    state.afterCheckWord = false;
+    return 'comment';
+  }
+  stream.skipToEnd();
+  return 'comment';
+}
+
+// A mnemonic written apart (MOV) or joined with its operand (MOVA), or an operand.
+function wordToken(word, state) {
+  state.words += 1;
+  if (state.words === 1 && (mnemonics.has(word) || joinedForms.has(word))) {
+    return state.irregular ? 'irregular' : 'keyword';
+  }
+  if (state.words > 1 && operands.has(word)) {
+    return state.irregular ? 'irregular' : 'variableName';
+  }
+  return null;
+}
+
+const style = HighlightStyle.define([
+  { tag: tags.keyword, color: '#1a4fa0', fontWeight: '600' },
+  { tag: irregularTag, color: '#8a4b00', fontWeight: '600', fontStyle: 'italic' },
+  { tag: tags.variableName, color: '#6b2f8f' },
+  { tag: tags.number, color: '#0b6b3a' },
+  { tag: tags.comment, color: '#5e6770' },
+  { tag: tags.meta, color: '#7a2f00', fontWeight: '600' },
+  { tag: checkTag, color: '#0f5f5f', fontWeight: '700' },
+  { tag: tags.controlKeyword, color: '#0f5f5f' },
+  { tag: tags.string, color: '#8a1c3b' },
+  { tag: tags.propertyName, color: '#6b2f8f' },
+]);
+
+// Completion, asked for with Ctrl+Space at a statement's start: each
+// instruction as the disassembly writes it, its immediate a field to type
+// over, and its code's bits beside it. Nothing is offered while typing.
+const statementOptions = forms.filter(({ statement }) => statement !== null).map(({ opcode, statement, irregular }) => {
+  const bits = opcode.toString(2).padStart(4, '0');
+  const immediate = /[01]{4}$/.test(statement);
+  return snippetCompletion(immediate ? statement.replace(/[01]{4}$/, '${iiii}') : statement, {
+    label: statement,
+    detail: `${bits} ${immediate ? 'iiii' : '0000'}`,
+    type: irregular ? 'irregular' : 'keyword',
+    boost: irregular ? -1 : 0,
+  });
+});
+
+function completeStatement(context) {
+  const word = context.matchBefore(/^\s*[A-Za-z]*/);
+  if (word === null) {
+    return null;
+  }
+  const start = word.from + word.text.length - word.text.trimStart().length;
+  return { from: start, options: statementOptions, validFor: /^[A-Za-z]*$/ };
+}
+
+export const rezaroLanguage = [
+  StreamLanguage.define(parser),
+  syntaxHighlighting(style),
+  autocompletion({ override: [completeStatement], activateOnTyping: false }),
+];
