@@ -79,12 +79,10 @@ void reportOptionError(const OptionError& error, TextPrinter& printer) {
   }
 }
 
-// Japanese as the console shows it: UTF-8 on a UTF-8 terminal, else Shift_JIS.
-TextForm textForm(UserLanguage language, const ConsoleStyle& style) {
-  if (language == UserLanguage::English) {
-    return TextForm::English;
-  }
-  return style.readableTexts ? TextForm::Japanese : TextForm::ShiftJis;
+// Outside texts in the locale's set, names quoted where a person reads them.
+OutsideTexts outsideTexts(ConsoleSink& sink, const TerminalFacts& facts) {
+  return {outsideCharsetFor(sink.localeCharset()), outsideCharsetFor(sink.namesCharset()),
+          facts.terminal};
 }
 
 std::string slotList(const std::vector<int>& slots) {
@@ -139,15 +137,28 @@ class Runner {
   explicit Runner(RunnerIo io)
       : io_(io),
         outputFacts_(io.host.console().terminalFacts()),
+        errorFacts_(io.errors.terminalFacts()),
         outputStyle_(chooseConsoleStyle(outputFacts_)),
-        errorStyle_(chooseConsoleStyle(io.errors.terminalFacts())),
         output_(io.host.console(), outputStyle_.immediate),
-        errorOutput_(io.errors, errorStyle_.immediate),
-        errorForm_(textForm(io.language, errorStyle_)),
-        outputTexts_(output_, textForm(io.language, outputStyle_)),
-        errorTexts_(errorOutput_, errorForm_) {}
+        errorOutput_(io.errors, chooseConsoleStyle(errorFacts_).immediate),
+        errorForm_(textFormFor(io.language, io.errors.localeCharset())),
+        outputTexts_(output_, textFormFor(io.language, io.host.console().localeCharset()),
+                     outsideTexts(io.host.console(), outputFacts_)),
+        errorTexts_(errorOutput_, errorForm_, outsideTexts(io.errors, errorFacts_)) {}
 
+  // The status of the run, unless what it printed did not all arrive.
   int run(int argumentCount, const char* const* arguments) {
+    const int status = runCommand(argumentCount, arguments);
+    output_.flush();
+    if (!output_.failed()) {
+      return status;
+    }
+    errorTexts_.print(texts::outputNotWritten);
+    return OutputFailed;
+  }
+
+ private:
+  int runCommand(int argumentCount, const char* const* arguments) {
     const std::variant<RunnerOptions, OptionError> read =
         readRunnerOptions(argumentCount, arguments);
     if (const OptionError* error = std::get_if<OptionError>(&read)) {
@@ -177,7 +188,6 @@ class Runner {
     return runFile(options);
   }
 
- private:
   int runFile(const RunnerOptions& options) {
     const std::string file(options.file);
     const LoadedProgram loaded = namesImageFile(file)
@@ -245,8 +255,8 @@ class Runner {
 
   RunnerIo io_;
   TerminalFacts outputFacts_;
+  TerminalFacts errorFacts_;
   ConsoleStyle outputStyle_;
-  ConsoleStyle errorStyle_;
   OutputBuffer output_;
   OutputBuffer errorOutput_;
   TextForm errorForm_;

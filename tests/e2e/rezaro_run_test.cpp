@@ -22,7 +22,8 @@ using testing::runProgram;
 using testing::TempFolder;
 
 const std::vector<std::string> English = {"LC_ALL=C"};
-const std::vector<std::string> Japanese = {"LANG=ja_JP.UTF-8"};
+// Texts follow the locale's set, redirected too: these expect Shift_JIS.
+const std::vector<std::string> Japanese = {"LANG=ja_JP.SJIS"};
 
 ProgramRun rezaroRun(const std::vector<std::string>& arguments, const TempFolder& folder,
                      const std::vector<std::string>& environment = English) {
@@ -251,16 +252,25 @@ TEST_F(RezaroRun, SwitchesAndHalting) {
 
 // A pipe that nobody reads any more ends the rows: the run goes to its end at
 // once instead of formatting a trillion rows for nobody.
-TEST_F(RezaroRun, ClosedOutputEndsTheRows) {
+// Output that never arrived is no completed run, in any mode.
+TEST_F(RezaroRun, ClosedOutputEndsTheRunWithStatus3) {
   if (testing::programIsForWindows()) {
     GTEST_SKIP() << "Wine's pipes are not the program's own";
   }
   testing::RunOptions options = rezaroRunOptions();
   options.output = testing::StandardOutput::ClosedPipe;
   options.prefix = {testing::onPath("timeout"), "60"};
-  const ProgramRun run =
-      runProgram({"--steps", "1000000000000", "counter.zir"}, folder.path(), options);
-  EXPECT_EQ(run.status, 0);
+  folder.write("lamp.asm", "; check \"lamp\": after 1 out=0000\nOUT 0000\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--steps", "1000000000000", "counter.zir"},
+        std::vector<std::string>{"--check", "lamp.asm"}, std::vector<std::string>{"--help"}}) {
+    SCOPED_TRACE(arguments.front());
+    const ProgramRun run = runProgram(arguments, folder.path(), options);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.errors,
+              "rezaro-run: standard output cannot be written (a pipe that nobody reads, or a "
+              "full disk)\r\n");
+  }
 }
 
 struct OptionErrorCase {
@@ -509,9 +519,9 @@ TEST_F(RezaroRun, HelpAndVersion) {
   EXPECT_EQ(english.status, 0);
   const ProgramRun japanese = rezaroRun({"--help"}, folder, Japanese);
   EXPECT_TRUE(japanese.output.starts_with(consoleBytes("使い方: rezaro-run [オプション] FILE\n")));
-  // LC_ALL is looked at first, LANG last.
-  EXPECT_EQ(rezaroRun({"--help"}, folder, {"LC_ALL=ja_JP.UTF-8", "LANG=C"}).output,
-            japanese.output);
+  // LC_ALL is looked at first, LANG last; a UTF-8 locale has UTF-8 texts.
+  EXPECT_TRUE(rezaroRun({"--help"}, folder, {"LC_ALL=ja_JP.UTF-8", "LANG=C"})
+                  .output.starts_with("使い方: rezaro-run [オプション] FILE\r\n"));
   EXPECT_EQ(rezaroRun({"--help"}, folder, {"LC_MESSAGES=C", "LANG=ja_JP.UTF-8"}).output,
             english.output);
 }
