@@ -137,7 +137,8 @@ void addMalformed(Suite& suite, const MalformedCheck& malformed, TextForm form) 
   const std::string name =
       joined("line ", std::to_string(error.line), ", column ", std::to_string(error.column));
   addCase(suite, name, malformed.file, error.line,
-          element("error", "malformed-check", message, describeCheckLineError(error, form)));
+          element("error", "malformed-check", message,
+                  describeCheckLineError(error, form, Charset::Utf8)));
   ++suite.counts.errors;
 }
 

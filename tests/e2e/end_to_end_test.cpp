@@ -403,12 +403,17 @@ void writeHugeSource(const std::filesystem::path& path, int mebibytes) {
   std::fclose(file);
 }
 
+// The sanitized programs' shadow memory would be measured with their own.
+bool programsAreSanitized() {
+  return testing::programUnderTest(testing::Program::Assembler) ==
+         std::filesystem::path(REZARO_SANITIZED_PROGRAM);
+}
+
 // A large source is passed over without being held in memory: it takes no
 // more memory than a source of one line. How fast it is read is measured by
 // bench/run.sh.
 TEST(EndToEnd, LargeSourceIsReadInConstantMemory) {
-  if (testing::programUnderTest(testing::Program::Assembler) ==
-      std::filesystem::path(REZARO_SANITIZED_PROGRAM)) {
+  if (programsAreSanitized()) {
     GTEST_SKIP() << "memory is not measured under the sanitizers";
   }
   if (testing::programIsForWindows()) {
@@ -430,7 +435,7 @@ TEST(EndToEnd, LargeSourceIsReadInConstantMemory) {
 // takes its checks from the same bytes on the way: the check behind 64 MiB
 // is found, and the memory is that of a source of a few lines.
 TEST(EndToEnd, LargeSourceIsCheckedInConstantMemory) {
-  if (REZARO_MEASURE_RESOURCES == 0) {
+  if (programsAreSanitized()) {
     GTEST_SKIP() << "memory is not measured under the sanitizers";
   }
   if (testing::programIsForWindows()) {
