@@ -340,6 +340,58 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('hover and completion explain instructions with the API\'s guide, immediates and the directive, in both languages', async () => {
+    const page = await openPage();
+    await typeSource(page, ';@CLOCK=1 BEEP=0\nMOV A, 0101\nJNC B\nOUT B\n');
+    const guide = api.instructionGuide;
+    // The middle of the character at `column` (from 0) of line `line` (from 0).
+    const hoverAt = async (line, column) => {
+      const { x, y } = await page.evaluate((lineIndex, offset) => {
+        const walker = document.createTreeWalker(document.querySelectorAll('.cm-content .cm-line')[lineIndex], NodeFilter.SHOW_TEXT);
+        let node = walker.nextNode();
+        while (offset >= node.length) {
+          offset -= node.length;
+          node = walker.nextNode();
+        }
+        const range = document.createRange();
+        range.setStart(node, offset);
+        range.setEnd(node, offset + 1);
+        const box = range.getBoundingClientRect();
+        return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      }, line, column);
+      await page.mouse.move(x, y);
+      const text = await (await page.waitForSelector('.rezaro-help')).evaluate((element) => element.textContent);
+      await page.mouse.move(0, 0);
+      await page.waitForSelector('.rezaro-help', { hidden: true });
+      return text;
+    };
+    // [line, column, the guide's opcode or null]
+    const cases = [[1, 1, 3], [2, 0, 12], [3, 4, 9]];
+    for (const language of ['ja', 'en']) {
+      if (language === 'en') {
+        await page.click('#lang');
+      }
+      for (const [line, column, opcode] of cases) {
+        const text = await hoverAt(line, column);
+        const entry = guide[opcode];
+        for (const part of [entry.encoding, entry.form, entry[language], entry.example]) {
+          assert.ok(text.includes(part), `${text} lacks ${part}`);
+        }
+      }
+      assert.match(await hoverAt(1, 8), /^0101 = .*5/);
+      assert.match(await hoverAt(0, 4), language === 'ja' ? /1 Hz.*なし/ : /1 Hz.*off/);
+      await page.click('#source');
+      await pressWithControl(page, 'End');
+      await pressWithControl(page, 'Space');
+      const info = await (await page.waitForSelector('.cm-completionInfo .rezaro-help')).evaluate((element) => element.textContent);
+      const label = await page.$eval('.cm-tooltip-autocomplete li[aria-selected] .cm-completionLabel', (item) => item.textContent);
+      const chosen = guide.find(({ form, takesImmediate }) => form !== '' && label === (takesImmediate ? form.replace('iiii', '0000') : form));
+      assert.ok(info.includes(chosen[language]) && info.includes(chosen.encoding), `${label}: ${info}`);
+      await page.keyboard.press('Escape');
+    }
+    await page.close();
+  });
+
   test('find, replace and go to line, their words in the page\'s language', async () => {
     const page = await openPage();
     await typeSource(page, 'MOVA 0001\nOUT 0001\nJMP 0001\n');
