@@ -9,6 +9,7 @@ import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/
 import { hoverTooltip } from '@codemirror/view';
 import { Tag, tags } from '@lezer/highlight';
 import { i18n } from './i18n.js';
+import { reference } from './reference.js';
 
 const SlotCount = 16;
 
@@ -210,10 +211,19 @@ function directiveHelp(line) {
   return `Clock: ${clock === 'manual' ? 'manual' : `${clock} Hz`}, beep: ${beep ? 'on' : 'off'}`;
 }
 
-function helpElement(text) {
+// The help's text, and for an instruction a button that opens the reference at it.
+function helpElement(text, opcode) {
   const element = document.createElement('div');
   element.className = 'rezaro-help';
   element.textContent = text;
+  if (opcode !== undefined) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'reference-link';
+    button.textContent = i18n.text('reference');
+    button.addEventListener('click', () => reference.open(opcode));
+    element.append('\n', button);
+  }
   return element;
 }
 
@@ -248,7 +258,7 @@ function helpAt(line, offset) {
     return { ...found, text: immediateHelp(found.word) };
   }
   const entry = guide.find(({ mnemonic }) => mnemonic !== '' && mnemonic === lettersOf(line.text));
-  return entry && /^[A-Za-z]/.test(found.word) ? { ...found, text: instructionHelp(entry) } : null;
+  return entry && /^[A-Za-z]/.test(found.word) ? { ...found, text: instructionHelp(entry), opcode: entry.opcode } : null;
 }
 
 const help = hoverTooltip((view, pos) => {
@@ -260,7 +270,7 @@ const help = hoverTooltip((view, pos) => {
   return {
     pos: line.from + found.from,
     end: line.from + found.to,
-    create: () => ({ dom: helpElement(found.text) }),
+    create: () => ({ dom: helpElement(found.text, found.opcode) }),
   };
 });
 

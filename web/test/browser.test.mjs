@@ -392,6 +392,56 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('the instruction reference: sixteen entries from the API\'s guide, opened by F1, its button and a hover, axe-clean', async () => {
+    const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+    const page = await openPage(pageUrl, { bypassCsp: true });
+    await page.addScriptTag({ content: axeSource });
+    await typeSource(page, 'MOV A, 0101\n');
+    const isOpen = () => page.$eval('#instruction-reference', (dialog) => dialog.open);
+    for (const language of ['ja', 'en']) {
+      if (language === 'en') {
+        await page.click('#lang');
+      }
+      await page.keyboard.press('F1');
+      assert.equal(await isOpen(), true);
+      const entries = await page.$$eval('#instruction-reference [data-opcode]', (items) =>
+        items.map((item) => [Number(item.dataset.opcode), item.textContent]));
+      assert.deepEqual(entries.map(([opcode]) => opcode), [...Array(16).keys()]);
+      for (const [opcode, text] of entries) {
+        const entry = api.instructionGuide[opcode];
+        assert.ok(text.includes(entry.encoding) && text.includes(entry[language]) && text.includes(entry.form), text);
+      }
+      const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+        .filter((violation) => ['serious', 'critical'].includes(violation.impact)).map((violation) => violation.id));
+      assert.deepEqual(violations, []);
+      await page.keyboard.press('Escape');
+      assert.equal(await isOpen(), false);
+    }
+    await page.focus('#reference-open');
+    await page.keyboard.press('Enter');
+    assert.equal(await isOpen(), true);
+    await page.focus('#reference-close');
+    await page.keyboard.press('Enter');
+    assert.equal(await isOpen(), false);
+    // From the hover on MOV, at MOV A's entry.
+    const box = await (await page.$('.cm-content .cm-line')).boundingBox();
+    await page.mouse.move(box.x + 8, box.y + box.height / 2);
+    await (await page.waitForSelector('.rezaro-help .reference-link')).click();
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.opcode), '3');
+    await page.close();
+  });
+
+  test('the instruction reference fits a phone', async () => {
+    const page = await openPage(pageUrl, { width: 390 });
+    await page.click('#reference-open');
+    const { dialog, viewport } = await page.evaluate(() => ({
+      dialog: document.getElementById('instruction-reference').getBoundingClientRect().right,
+      viewport: document.documentElement.clientWidth,
+    }));
+    assert.ok(dialog <= viewport, `${dialog} > ${viewport}`);
+    await page.close();
+  });
+
   test('find, replace and go to line, their words in the page\'s language', async () => {
     const page = await openPage();
     await typeSource(page, 'MOVA 0001\nOUT 0001\nJMP 0001\n');
