@@ -6,15 +6,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "assembler/diagnostics.h"
 #include "diagnostics/console.h"
-#include "diagnostics/diagnostics.h"
 #include "diagnostics/messages.h"
-#include "driver/assembly_pass.h"
 #include "driver/completion.h"
 #include "embed/rezaro.h"
+#include "listing/listing_printer.h"
 #include "platform/memory_host.h"
 #include "platform/system_host.h"
 #include "source/directive_line.h"
+#include "source/host_source.h"
 #include "source/source_stream.h"
 #include "support/captured_console.h"
 #include "support/crlf.h"
@@ -339,11 +340,22 @@ std::string checkSlot(int slot, const SlotEntry& entry, int imageCode) {
 
 // ---- Running the assembler in memory ----
 
+// The listing pass as rezaro runs it; true when it ran to its end.
+bool assembleListed(const char* name, Host& host, Console& console, Assembly& assembly) {
+  HostSource source(host);
+  if (!source.open(name)) {
+    return false;
+  }
+  ListingPrinter printer(console, name);
+  assembly = assemble(source, &printer);
+  return !printReadFailure(console, assembly.read, name);
+}
+
 // A fresh run in memory: everything in its initial state.
 struct Run {
   MemoryHost host;
   Console console{host.console()};
-  AssemblyState state{Diagnostics{console, {}}, {}, {}};
+  Assembly assembly;
 
   std::string takeConsole() {
     console.flush();
@@ -357,6 +369,7 @@ struct Run {
 // as the image file carries them (with single line feeds).
 std::string bitLines(const std::array<std::uint8_t, 16>& codes) {
   std::string lines;
+  lines.reserve(256);
   for (const std::uint8_t code : codes) {
     for (int bit = 0; bit < 8; ++bit) {
       lines += ((code >> bit) & 1) != 0 ? "1\n" : "0\n";
@@ -411,8 +424,8 @@ std::string checkFileRun(const PassRecord& pass) {
   testing::writeFile(path, pass.source);
   SystemHost system;
   testing::CapturedConsole output;
-  AssemblyState state{Diagnostics{output.console, {}}, {}, {}};
-  const PassResult result = assembleSource(path.c_str(), system, state);
+  Assembly assembly;
+  const bool ran = assembleListed(path.c_str(), system, output.console, assembly);
   std::string console = output.take();
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
@@ -421,11 +434,11 @@ std::string checkFileRun(const PassRecord& pass) {
     return "listing header of a source file differs";
   }
   console.replace(0, header.size(), std::string(ListingHeader) + SourceName);
-  const DirectiveSettings& settings = state.program.settings;
-  if ((result == PassResult::Ran) != pass.ranToEnd || console != pass.console ||
-      bitLines(state.program.codes) != pass.image ||
-      state.diagnostics.counts.errorCount != pass.errorCount ||
-      state.diagnostics.counts.warningCount != pass.warningCount ||
+  const DirectiveSettings& settings = assembly.settings;
+  if (ran != pass.ranToEnd || console != pass.console ||
+      bitLines(assembly.image().codes) != pass.image ||
+      assembly.counts.errorCount != pass.errorCount ||
+      assembly.counts.warningCount != pass.warningCount ||
       static_cast<int>(settings.clockSelection) != pass.clockSelection ||
       (settings.beepEnabled ? 1 : 0) != pass.beepEnabled) {
     return "a source file gives another run than the same bytes in memory";
@@ -531,16 +544,16 @@ void recordRun(std::string_view source, PassRecord& pass, CompletionRecord& comp
   Run run;
   pass.source = source;
   run.host.files[SourceName] = pass.source;
-  pass.ranToEnd = assembleSource(SourceName, run.host, run.state) == PassResult::Ran;
+  pass.ranToEnd = assembleListed(SourceName, run.host, run.console, run.assembly);
   pass.console = run.takeConsole();
-  pass.image = bitLines(run.state.program.codes);
-  pass.errorCount = run.state.diagnostics.counts.errorCount;
-  pass.warningCount = run.state.diagnostics.counts.warningCount;
-  pass.clockSelection = static_cast<int>(run.state.program.settings.clockSelection);
-  pass.beepEnabled = run.state.program.settings.beepEnabled ? 1 : 0;
+  pass.image = bitLines(run.assembly.image().codes);
+  pass.errorCount = run.assembly.counts.errorCount;
+  pass.warningCount = run.assembly.counts.warningCount;
+  pass.clockSelection = static_cast<int>(run.assembly.settings.clockSelection);
+  pass.beepEnabled = run.assembly.settings.beepEnabled ? 1 : 0;
 
-  completion.summarised = completeAssembly(ImageName, run.host, run.state.diagnostics,
-                                           run.state.program) == RunFailure::None;
+  completion.summarised = completeAssembly(ImageName, run.host, run.console, run.assembly.counts,
+                                           run.assembly.image()) == RunFailure::None;
   completion.console = run.takeConsole();
   const auto image = run.host.files.find(ImageName);
   completion.fileExists = image != run.host.files.end();
@@ -615,22 +628,26 @@ std::string checkAssembly(std::string_view source) {
   if (std::string violation = checkPass(pass); !violation.empty()) {
     return violation;
   }
-  if (std::string violation = checkCompletion(pass, completion); !violation.empty()) {
-    return violation;
-  }
-  if (std::string violation = checkEmbedded(pass, completion); !violation.empty()) {
-    return violation;
-  }
+  return checkCompletion(pass, completion);
+}
+
+std::string checkAssemblyFromFile(std::string_view source) {
+  PassRecord pass;
+  CompletionRecord completion;
+  recordRun(source, pass, completion);
   return checkFileRun(pass);
 }
 
+std::string checkAssemblyEmbedded(std::string_view source) {
+  PassRecord pass;
+  CompletionRecord completion;
+  recordRun(source, pass, completion);
+  return checkEmbedded(pass, completion);
+}
+
 std::string checkDirective(std::string_view source) {
-  MemoryHost host;
-  host.files[SourceName] = std::string(source);
-  SourceStream stream(host);
-  if (!stream.open(SourceName)) {
-    return "a source in memory does not open";
-  }
+  MemoryByteSource bytes(source);
+  SourceStream stream(bytes);
   DirectiveSettings settings;
   readDirective(stream, settings);
   if (std::string violation = checkSettings(static_cast<int>(settings.clockSelection),

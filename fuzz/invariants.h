@@ -37,9 +37,14 @@ struct Settings {
 // plain strings, apart from the assembler's own scan.
 Settings expectedDirective(std::string_view source);
 
-// Runs the pass from the initial state on `source`, then the completion into
-// a scratch folder made once per process, and checks both.
+// Runs the pass from the initial state on `source`, then the completion, both
+// in memory, and checks both.
 std::string checkAssembly(std::string_view source);
+// The same bytes from a real file in a scratch folder made once per process
+// must give the run that they give from memory.
+std::string checkAssemblyFromFile(std::string_view source);
+// The embedding API must give the run that the assembler gives in memory.
+std::string checkAssemblyEmbedded(std::string_view source);
 // Runs the directive scan alone on `source` from the initial settings.
 std::string checkDirective(std::string_view source);
 

@@ -36,6 +36,8 @@ int replay(const std::filesystem::path& input) {
   int failures = 0;
   for (const auto& [target, violation] :
        {std::pair{"assembly", rezaro::fuzz::checkAssembly(source)},
+        std::pair{"assembly from a file", rezaro::fuzz::checkAssemblyFromFile(source)},
+        std::pair{"embedded assembly", rezaro::fuzz::checkAssemblyEmbedded(source)},
         std::pair{"directive", rezaro::fuzz::checkDirective(source)},
         std::pair{"image reader", rezaro::fuzz::checkImageReader(source)},
         std::pair{"disassembly", rezaro::fuzz::checkDisassembly(source)}}) {

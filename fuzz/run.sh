@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a bounded time.
-# Exits non-zero when the build fails, the replay of the checked-in inputs
-# fails, or a fuzzer finds a crash, a sanitizer report or a broken invariant.
+# Builds the fuzz targets with clang and runs each for a bounded time, first
+# over every checked-in input (its seeds, the regressions and the examples).
+# Exits non-zero when the build fails or a fuzzer finds a crash, a sanitizer
+# report or a broken invariant. Each target's log ends in a line with the
+# inputs it ran and how many per second.
 #
-#   REZARO_FUZZ_SECONDS   seconds per target (default 60)
-#   REZARO_FUZZ_TARGETS   targets to run (default "fuzz_assembly fuzz_directive
-#                         fuzz_image_reader fuzz_disassembly")
+#   REZARO_FUZZ_SECONDS   seconds per target (default 30)
+#   REZARO_FUZZ_TARGETS   targets to run (default: all six)
 #
 # The build is the fuzz preset's, in build/fuzz. Findings land in
 # build/fuzz/artifacts/<target>/ (not committed); copy each into
@@ -14,8 +15,9 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-seconds=${REZARO_FUZZ_SECONDS:-60}
-targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_directive fuzz_image_reader fuzz_disassembly"}
+seconds=${REZARO_FUZZ_SECONDS:-30}
+targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_assembly_file fuzz_assembly_embedded
+  fuzz_directive fuzz_image_reader fuzz_disassembly"}
 build=build/fuzz  # the fuzz preset's binaryDir
 
 fuzzer_runtime() {
@@ -36,14 +38,20 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-"$build/fuzz/rezaro_fuzz_replay" fuzz/corpus fuzz/regressions examples
-
 max_len() {
   case $1 in
     fuzz_directive) echo 256 ;;
     fuzz_disassembly) echo 32 ;;
     fuzz_image_reader) echo 4200 ;;  # past the reader's limit of 4096 bytes
     *) echo 4096 ;;
+  esac
+}
+
+# The assembly targets share their seeds.
+seeds() {
+  case $1 in
+    fuzz_assembly_*) echo fuzz/corpus/fuzz_assembly ;;
+    *) echo "fuzz/corpus/$1" ;;
   esac
 }
 
@@ -63,8 +71,17 @@ fuzz_target() {
   mkdir -p "$work" "$artifacts"
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="$(max_len "$target")" -dict="$(dictionary "$target")" -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$target" fuzz/regressions examples \
+    -artifact_prefix="$artifacts/" "$work" "$(seeds "$target")" fuzz/regressions examples \
     >"$build/$target.log" 2>&1
+}
+
+# libFuzzer's final statistics, in one line.
+inputs_per_second() {
+  local log="$build/$1.log"
+  local runs speed
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  echo "== $1: ${runs:-?} inputs in ${seconds} s, ${speed:-?} inputs per second"
 }
 
 jobs=$(nproc 2>/dev/null || echo 1)
@@ -77,6 +94,7 @@ finish_one() {
   unset "running[$pid]"
   echo "== $target: ${seconds}s"
   cat "$build/$target.log"
+  inputs_per_second "$target"
   if [ "$status" -ne 0 ]; then
     failed="$failed $target"
   fi

@@ -12,42 +12,7 @@ namespace {
 
 constexpr char CtrlZ = 0x1A;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-// Hands out the lines of a text as the assembler sees them, numbered from 1.
-class TextLines {
- public:
-  explicit TextLines(std::string_view bytes) : rest_(bytes.substr(0, bytes.find(CtrlZ))) {}
-
-  [[nodiscard]] bool empty() const { return rest_.empty(); }
-  [[nodiscard]] std::uint64_t number() const { return number_; }
-
-  // The next line without its line feed and its carriage returns.
-  std::string_view next() {
-    const std::size_t feed = rest_.find('\n');
-    std::string_view line = rest_.substr(0, feed);
-    rest_.remove_prefix(feed == std::string_view::npos ? rest_.size() : feed + 1);
-    ++number_;
-    // A CR LF file's lines end in a carriage return: dropped without a copy.
-    while (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    if (line.find('\r') == std::string_view::npos) {
-      return line;
-    }
-    cleaned_.clear();
-    for (const char byte : line) {
-      if (byte != '\r') {
-        cleaned_ += byte;
-      }
-    }
-    return cleaned_;
-  }
-
- private:
-  std::string_view rest_;
-  std::uint64_t number_ = 0;
-  std::string cleaned_;
-};
+constexpr std::string_view LineStops = "\n\x1A";
 
 void add(CheckList& list, std::variant<Check, CheckLineError> parsed) {
   if (Check* check = std::get_if<Check>(&parsed)) {
@@ -97,25 +62,64 @@ void readChecksFileLine(CheckList& list, std::string_view line, std::uint64_t nu
 
 }  // namespace
 
-CheckList readSourceChecks(std::string_view source) {
-  CheckList list;
-  for (TextLines lines(source); !lines.empty();) {
-    const std::string_view line = lines.next();
-    readSourceLine(list, line, lines.number());
+void CheckLineReader::read(std::string_view bytes) {
+  while (!ended_ && !bytes.empty()) {
+    const std::size_t stop = bytes.find_first_of(LineStops);
+    keep(bytes.substr(0, stop));
+    if (stop == std::string_view::npos) {
+      return;
+    }
+    if (bytes[stop] == CtrlZ) {
+      ended_ = true;
+    } else {
+      endLine();
+    }
+    bytes.remove_prefix(stop + 1);
   }
-  return list;
+}
+
+void CheckLineReader::keep(std::string_view bytes) {
+  pending_ = pending_ || !bytes.empty();
+  bytes = bytes.substr(0, LongestLine - line_.size());
+  for (;;) {
+    const std::size_t carriageReturn = bytes.find('\r');
+    line_.append(bytes.substr(0, carriageReturn));
+    if (carriageReturn == std::string_view::npos) {
+      return;
+    }
+    bytes.remove_prefix(carriageReturn + 1);
+  }
+}
+
+void CheckLineReader::endLine() {
+  ++number_;
+  readLine_(list_, line_, number_);
+  line_.clear();
+  pending_ = false;
+}
+
+CheckList CheckLineReader::finish() {
+  if (pending_) {
+    endLine();
+  }
+  return std::move(list_);
+}
+
+CheckLineReader sourceCheckReader() { return CheckLineReader(readSourceLine); }
+
+CheckList readSourceChecks(std::string_view source) {
+  CheckLineReader reader = sourceCheckReader();
+  reader.read(source);
+  return reader.finish();
 }
 
 CheckList readChecksFile(std::string_view bytes) {
   if (bytes.starts_with(ByteOrderMark)) {
     bytes.remove_prefix(ByteOrderMark.size());
   }
-  CheckList list;
-  for (TextLines lines(bytes); !lines.empty();) {
-    const std::string_view line = lines.next();
-    readChecksFileLine(list, line, lines.number());
-  }
-  return list;
+  CheckLineReader reader(readChecksFileLine);
+  reader.read(bytes);
+  return reader.finish();
 }
 
 }  // namespace rezaro

@@ -12,3 +12,17 @@ namespace rezaro::messages {
 #undef REZARO_MESSAGE
 
 }  // namespace rezaro::messages
+
+namespace rezaro {
+
+// Each catalogue text by its name, for a record that keeps what was reported
+// rather than how it was printed.
+enum class MessageId {
+#define REZARO_MESSAGE(name, kind, bytes, text, english) name,
+#include "diagnostics/message_catalogue.def"
+#undef REZARO_MESSAGE
+};
+
+[[nodiscard]] const ConsoleText& messageText(MessageId id);
+
+}  // namespace rezaro

@@ -6,10 +6,9 @@
 
 #include "diagnostics/console.h"
 #include "diagnostics/messages.h"
-#include "driver/assembly_pass.h"
 #include "driver/completion.h"
-#include "driver/version.h"
-#include "platform/host.h"
+#include "listing/listing_printer.h"
+#include "source/host_source.h"
 #include "source/byte_classes.h"
 
 namespace rezaro {
@@ -35,33 +34,6 @@ bool endsInSourceExtension(std::string_view name) {
   return true;
 }
 
-void printBanner(Console& console) {
-  console.printWithText(messages::bannerTitle, VersionText);
-  console.print(messages::bannerNotice);
-  console.print(messages::lineFeed);
-}
-
-void printUsage(Console& console) {
-  for (const ConsoleText* line :
-       {&messages::usageFormat, &messages::lineFeed, &messages::usageSource,
-        &messages::usageDestination, &messages::lineFeed, &messages::usageExactNames,
-        &messages::usageDestinationRequired}) {
-    console.print(*line);
-  }
-}
-
-RunFailure failureOf(PassResult result) {
-  switch (result) {
-    case PassResult::Ran:
-      return RunFailure::None;
-    case PassResult::SourceNotOpened:
-      return RunFailure::SourceNotOpened;
-    case PassResult::SourceNotRead:
-      break;
-  }
-  return RunFailure::SourceNotRead;
-}
-
 // The image name: given, or derived from the source name into a copy of it.
 std::optional<std::string> settleImageName(int argumentCount, const char* const* arguments,
                                            Console& console) {
@@ -82,21 +54,27 @@ RunFailure runCommandLine(int argumentCount, const char* const* arguments, Host&
   if (argumentCount < 2 || argumentCount > 3 || isHelpSwitch(arguments[1])) {
     return RunFailure::Usage;
   }
-  AssemblyState state{Diagnostics{console, {}}, {}, {}};
-  const PassResult passResult = assembleSource(arguments[1], host, state);
-  outcome.settings = state.program.settings;
-  outcome.listing = state.listing;
-  outcome.status = state.diagnostics.counts.errorCount;
-  if (passResult != PassResult::Ran) {
-    return failureOf(passResult);
+  const char* sourceName = arguments[1];
+  HostSource source(host);
+  if (!source.open(sourceName)) {
+    console.printWithText(messages::sourceNotOpened, sourceName);
+    return RunFailure::SourceNotOpened;
+  }
+  ListingPrinter printer(console, sourceName);
+  outcome.assembly = assemble(source, &printer);
+  source.close();
+  const Assembly& assembly = outcome.assembly;
+  outcome.status = assembly.counts.errorCount;
+  if (printReadFailure(console, assembly.read, sourceName)) {
+    return RunFailure::SourceNotRead;
   }
   const std::optional<std::string> imageName = settleImageName(argumentCount, arguments, console);
   if (!imageName) {
     return RunFailure::NameNotDerivable;
   }
   const RunFailure failure =
-      completeAssembly(imageName->c_str(), host, state.diagnostics, state.program);
-  if (failure == RunFailure::None && state.diagnostics.counts.errorCount == 0) {
+      completeAssembly(imageName->c_str(), host, console, assembly.counts, assembly.image());
+  if (failure == RunFailure::None && assembly.counts.errorCount == 0) {
     outcome.imageName = *imageName;
   }
   return failure;

@@ -1,9 +1,10 @@
 #include "driver/completion.h"
 
+#include "assembler/diagnostics.h"
 #include "diagnostics/console.h"
-#include "diagnostics/diagnostics.h"
 #include "diagnostics/messages.h"
 #include "image/image_format.h"
+#include "listing/listing_printer.h"
 #include "platform/host.h"
 
 namespace rezaro {
@@ -32,24 +33,19 @@ RunFailure writeImageFile(const char* outputName, const ProgramImage& program, H
 
 }  // namespace
 
-RunFailure completeAssembly(const char* outputName, Host& host, Diagnostics& diagnostics,
-                            const ProgramImage& program) {
-  Console& console = diagnostics.console;
-  const DiagnosticCounts& counts = diagnostics.counts;
-  console.print(messages::lineFeed);
+RunFailure completeAssembly(const char* outputName, Host& host, Console& console,
+                            const DiagnosticCounts& counts, const ProgramImage& program) {
   if (counts.errorCount != 0) {
-    console.printFormatted(messages::errorTotal, counts.errorCount);
-  } else {
-    if (const RunFailure failure = writeImageFile(outputName, program, host, console);
-        failure != RunFailure::None) {
-      return failure;
-    }
-    console.print(messages::assemblySucceeded);
-  }
-  if (counts.warningCount != 0) {
-    console.printFormatted(messages::warningTotal, counts.warningCount);
+    printErrorSummary(console, counts);
+    return RunFailure::None;
   }
   console.print(messages::lineFeed);
+  if (const RunFailure failure = writeImageFile(outputName, program, host, console);
+      failure != RunFailure::None) {
+    return failure;
+  }
+  console.print(messages::assemblySucceeded);
+  printSummaryEnd(console, counts);
   return RunFailure::None;
 }
 

@@ -4,14 +4,16 @@
 
 namespace rezaro {
 
+class Console;
 class Host;
-struct Diagnostics;
+struct DiagnosticCounts;
 struct ProgramImage;
 
 // Prints the closing summary and, when no error was reported, writes the image
 // file of `program`. Returns None, or after printing why, the reason the image
 // file was not written.
-[[nodiscard]] RunFailure completeAssembly(const char* outputName, Host& host,
-                                          Diagnostics& diagnostics, const ProgramImage& program);
+[[nodiscard]] RunFailure completeAssembly(const char* outputName, Host& host, Console& console,
+                                          const DiagnosticCounts& counts,
+                                          const ProgramImage& program);
 
 }  // namespace rezaro

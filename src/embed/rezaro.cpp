@@ -55,23 +55,27 @@ Failure failureOf(RunFailure failure) {
   return Failure::ImageNotWritten;
 }
 
-Slot slotOf(const SlotRecord& record) {
-  Slot slot{record.code, record.statement.line, std::string(record.statement.view()), {}};
-  for (const ConsoleText* text : {record.warning, record.error}) {
-    if (text != nullptr) {
-      slot.diagnostics.push_back(diagnosticOf(text));
+// The diagnostics that a slot (SlotCount: the extra statement) drew, in order.
+std::vector<Diagnostic> diagnosticsOf(const rezaro::Assembly& assembly, int slot) {
+  std::vector<Diagnostic> drawn;
+  for (const rezaro::Diagnostic& diagnostic : assembly.diagnostics) {
+    if (diagnostic.slot == slot) {
+      drawn.push_back(diagnosticOf(&messageText(diagnostic.message)));
     }
   }
-  return slot;
+  return drawn;
 }
 
-void takeListing(const ListingRecord& listing, Assembly& assembly) {
-  for (std::size_t slot = 0; slot < listing.slots.size(); ++slot) {
-    assembly.slots.at(slot) = slotOf(listing.slots.at(slot));
+void takeListing(const rezaro::Assembly& record, Assembly& assembly) {
+  for (int slot = 0; slot < SlotCount; ++slot) {
+    const StatementText& statement = record.slots.at(static_cast<std::size_t>(slot)).statement;
+    assembly.slots.at(static_cast<std::size_t>(slot)) =
+        Slot{record.slots.at(static_cast<std::size_t>(slot)).code, statement.line,
+             std::string(statement.view()), diagnosticsOf(record, slot)};
   }
-  if (listing.extraStatement) {
+  if (record.extraStatement) {
     assembly.extraStatement =
-        ExtraStatement{listing.extraStatement->line, diagnosticOf(listing.extraStatement->error)};
+        ExtraStatement{record.extraStatement->line, diagnosticsOf(record, SlotCount).back()};
   }
 }
 
@@ -101,8 +105,8 @@ Assembly assemble(std::string_view sourceBytes, std::string_view sourceName,
   assembly.console = std::move(host.consoleBytes);
   assembly.status = outcome.status;
   assembly.failure = failureOf(outcome.failure);
-  assembly.settings = settingsOf(outcome.settings);
-  takeListing(outcome.listing, assembly);
+  assembly.settings = settingsOf(outcome.assembly.settings);
+  takeListing(outcome.assembly, assembly);
   if (outcome.imageName) {
     assembly.imageName = *outcome.imageName;
     assembly.image = host.files.at(MemoryHost::fileName(outcome.imageName->c_str()));

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "checks/check_reader.h"
+#include "source/host_source.h"
 #include "runner/check_report.h"
 #include "runner/program_loader.h"
-#include "runner/runner.h"
+#include "runner/exit_status.h"
 
 namespace rezaro {
 
@@ -42,36 +43,48 @@ FileBytes readWholeFile(const std::string& name, Host& host) {
   return file;
 }
 
-// The source already read, handed to the assembler as if from its file.
-class ReadSource final : public Host {
+// The source as the assembler reads it, its checks read from the same bytes
+// on the way, each byte once, so that the source is read once and in bounded
+// memory.
+class CheckedSource final : public ByteSource {
  public:
-  ReadSource(std::string_view bytes, Host& real) : bytes_(bytes), real_(real) {}
+  CheckedSource(ByteSource& source, CheckLineReader& checks) : source_(source), checks_(checks) {}
 
-  bool openSource(const char* /*name*/) override {
-    position_ = 0;
-    return true;
-  }
-  std::size_t readSource(unsigned char* buffer, std::size_t room) override {
-    const std::size_t size = std::min(room, bytes_.size() - position_);
-    std::memcpy(buffer, bytes_.data() + position_, size);
-    position_ += size;
+  std::size_t read(unsigned char* buffer, std::size_t room) override {
+    const std::size_t size = source_.read(buffer, room);
+    ended_ = size < room;
+    // Bytes read again after a rewind have been looked at already.
+    const std::uint64_t end = position_ + size;
+    if (end > checked_) {
+      const auto fresh = static_cast<std::size_t>(end - checked_);
+      checks_.read(std::string_view(reinterpret_cast<const char*>(buffer) + size - fresh, fresh));
+      checked_ = end;
+    }
+    position_ = end;
     return size;
   }
-  [[nodiscard]] bool sourceFailed() const override { return false; }
-  bool rewindSource() override {
+  [[nodiscard]] bool failed() const override { return source_.failed(); }
+  bool rewind() override {
     position_ = 0;
-    return true;
+    ended_ = false;
+    return source_.rewind();
   }
-  void closeSource() override {}
-  ImageWriteOutcome writeImage(const char* /*name*/, std::string_view /*bytes*/) override {
-    return ImageWriteOutcome::Written;
+
+  // Reads on to the end, or to the Ctrl-Z that ends the checks, behind where
+  // the assembler stopped.
+  void readRest() {
+    unsigned char chunk[1 << 14];
+    while (!ended_ && !checks_.ended()) {
+      static_cast<void>(read(chunk, sizeof chunk));
+    }
   }
-  ConsoleSink& console() override { return real_.console(); }
 
  private:
-  std::string_view bytes_;
-  Host& real_;
-  std::size_t position_ = 0;
+  ByteSource& source_;
+  CheckLineReader& checks_;
+  std::uint64_t position_ = 0;  // of the next byte to read
+  std::uint64_t checked_ = 0;   // the bytes that the checks have seen
+  bool ended_ = false;
 };
 
 FileProblem problemOf(LoadProblem problem) {
@@ -144,16 +157,24 @@ class CheckRunner {
     if (namesImageFile(file.name)) {
       return loadImageFile(file.name.c_str(), io_.host);
     }
-    const FileBytes source = readWholeFile(file.name, io_.host);
-    file.problem = source.problem;
-    if (source.problem != FileProblem::None) {
+    HostSource source(io_.host);
+    if (!source.open(file.name.c_str())) {
+      file.problem = FileProblem::NotOpened;
       return {};
     }
-    CheckList own = readSourceChecks(source.bytes);
+    CheckLineReader checks = sourceCheckReader();
+    CheckedSource checked(source, checks);
+    const Assembly assembly = assemble(checked);
+    checked.readRest();
+    if (source.failed()) {
+      file.problem = FileProblem::NotRead;
+      return {};
+    }
+    source.close();
+    CheckList own = checks.finish();
     noteMalformed(file.name, own.errors);
     addChecks(file, std::move(own.checks), file.name, false);
-    ReadSource read(source.bytes, io_.host);
-    return loadSourceFile(file.name.c_str(), read, io_.outputFacts);
+    return programOf(assembly, file.name.c_str(), io_.host.console(), io_.outputFacts);
   }
 
   // Every check of `file` on its program, unless the program could not be had.

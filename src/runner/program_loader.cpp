@@ -3,54 +3,52 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "assembler/assembly.h"
+#include "diagnostics/console.h"
+#include "listing/listing_printer.h"
+#include "source/host_source.h"
 #include "source/byte_classes.h"
 
 namespace rezaro {
 
 namespace {
 
-// The assembler's host for a source that is only to be run: the source comes
-// through the real host, the image stays in memory, and the listing is kept
-// instead of printed, in the form that the real console would show.
-class InMemoryAssembly final : public Host, public ConsoleSink {
+// A console that keeps the listing instead of printing it, in the form that
+// the real console would show.
+class ListingCapture final : public ConsoleSink {
  public:
-  InMemoryAssembly(Host& real, const TerminalFacts& facts) : real_(real), facts_(facts) {}
+  ListingCapture(ConsoleSink& real, const TerminalFacts& facts) : real_(real), facts_(facts) {}
 
-  bool openSource(const char* name) override { return real_.openSource(name); }
-  std::size_t readSource(unsigned char* buffer, std::size_t room) override {
-    return real_.readSource(buffer, room);
-  }
-  [[nodiscard]] bool sourceFailed() const override { return real_.sourceFailed(); }
-  bool rewindSource() override { return real_.rewindSource(); }
-  void closeSource() override { real_.closeSource(); }
-
-  ImageWriteOutcome writeImage(const char* /*name*/, std::string_view /*bytes*/) override {
-    return ImageWriteOutcome::Written;
-  }
-
-  ConsoleSink& console() override { return *this; }
   void write(const char* bytes, std::size_t size) override { listing.append(bytes, size); }
   TerminalFacts terminalFacts() override { return facts_; }
   std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override {
-    return real_.console().encodeName(name, out, room);
+    return real_.encodeName(name, out, room);
   }
 
   std::string listing;
 
  private:
-  Host& real_;
+  ConsoleSink& real_;
   TerminalFacts facts_;
 };
 
-// The errors a listing shows: at most one a slot, and one behind slot 15.
-int errorCount(const ListingRecord& listing) {
-  int errors = 0;
-  for (const SlotRecord& slot : listing.slots) {
-    errors += slot.error != nullptr ? 1 : 0;
+std::string listingOf(const Assembly& assembly, const char* name, ConsoleSink& real,
+                      const TerminalFacts& facts) {
+  ListingCapture capture(real, facts);
+  {
+    Console console(capture);
+    printFailedAssembly(console, assembly, name);
   }
-  const bool extra = listing.extraStatement && listing.extraStatement->error != nullptr;
-  return errors + (extra ? 1 : 0);
+  return std::move(capture.listing);
+}
+
+// The errors a listing shows: at most one a slot, and one behind slot 15.
+int errorCount(const Assembly& assembly) {
+  int errors = assembly.extraStatement ? 1 : 0;
+  for (int slot = 0; slot < SlotCount; ++slot) {
+    errors += assembly.drewError(slot) ? 1 : 0;
+  }
+  return errors;
 }
 
 }  // namespace
@@ -95,24 +93,28 @@ LoadedProgram loadImageFile(const char* name, Host& host) {
 }
 
 LoadedProgram loadSourceFile(const char* name, Host& host, const TerminalFacts& facts) {
-  InMemoryAssembly assembly(host, facts);
-  // An image name of its own, so that no name is derived from the source's:
-  // whatever the source is called, it assembles as it would to a given image.
-  const RunOutcome outcome = runWords({"rezaro", name, "run.zir"}, assembly);
   LoadedProgram loaded;
-  if (outcome.failure == RunFailure::SourceNotOpened) {
+  HostSource source(host);
+  if (!source.open(name)) {
     loaded.problem = LoadProblem::NotOpened;
-  } else if (outcome.failure == RunFailure::SourceNotRead) {
+    return loaded;
+  }
+  const Assembly assembly = assemble(source);
+  source.close();
+  return programOf(assembly, name, host.console(), facts);
+}
+
+LoadedProgram programOf(const Assembly& assembly, const char* name, ConsoleSink& console,
+                        const TerminalFacts& facts) {
+  LoadedProgram loaded;
+  if (assembly.read != SourceRead::Whole) {
     loaded.problem = LoadProblem::NotRead;
-  } else if (outcome.status != 0) {
+  } else if (assembly.counts.errorCount != 0) {
     loaded.problem = LoadProblem::SourceErrors;
-    loaded.listing = std::move(assembly.listing);
-    loaded.errors = errorCount(outcome.listing);
+    loaded.listing = listingOf(assembly, name, console, facts);
+    loaded.errors = errorCount(assembly);
   } else {
-    loaded.program.settings = outcome.settings;
-    for (std::size_t slot = 0; slot < loaded.program.codes.size(); ++slot) {
-      loaded.program.codes[slot] = outcome.listing.slots[slot].code;
-    }
+    loaded.program = assembly.image();
   }
   return loaded;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "assembler/assembly.h"
 #include "image/image_reader.h"
 #include "image/program_image.h"
 #include "platform/host.h"
@@ -38,5 +39,10 @@ struct LoadedProgram {
 // that a console with `facts` shows, is kept for a source with errors.
 [[nodiscard]] LoadedProgram loadSourceFile(const char* name, Host& host,
                                            const TerminalFacts& facts);
+
+// The program of an assembly of the source `name`, or its problem, as
+// loadSourceFile() gives it; `console` encodes the name in the listing.
+[[nodiscard]] LoadedProgram programOf(const Assembly& assembly, const char* name,
+                                      ConsoleSink& console, const TerminalFacts& facts);
 
 }  // namespace rezaro

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "diagnostics/console_style.h"
-#include "driver/version.h"
+#include "diagnostics/version.h"
 #include "encoding/disassembler.h"
 #include "processor/processor.h"
 #include "runner/check_runner.h"

@@ -2,13 +2,9 @@
 
 #include "platform/host.h"
 #include "platform/user_language.h"
+#include "runner/exit_status.h"
 
 namespace rezaro {
-
-// Exit statuses of rezaro-run.
-inline constexpr int RunCompleted = 0;  // halted or not; also help, version, disassembly
-inline constexpr int FileRefused = 1;   // cannot be read, or is no image file
-inline constexpr int UsageRefused = 2;  // a wrong option, or a source with errors
 
 // Where rezaro-run's I/O goes: files and standard output through the host,
 // its messages to standard error, in the user's language.

@@ -1,5 +1,7 @@
 #include "source/source_stream.h"
 
+#include <algorithm>
+
 namespace rezaro {
 
 namespace {
@@ -7,27 +9,6 @@ namespace {
 constexpr unsigned char CtrlZ = 0x1A;
 
 }  // namespace
-
-bool SourceStream::open(const char* name) {
-  close();
-  if (!host_.openSource(name)) {
-    return false;
-  }
-  open_ = true;
-  rewind();
-  return true;
-}
-
-void SourceStream::close() {
-  if (open_) {
-    host_.closeSource();
-    open_ = false;
-  }
-  next_ = limit_ = nullptr;
-  chunksRead_ = firstChunkSize_ = 0;
-  exhausted_ = endBuffered_ = atEnd_ = failed_ = false;
-  lineFeeds_ = 0;
-}
 
 // Makes [begin, begin + size) the bytes to deliver, cut at the first Ctrl-Z.
 void SourceStream::setWindow(const unsigned char* begin, std::size_t size) {
@@ -47,22 +28,40 @@ void SourceStream::endInput() {
   next_ = limit_;
 }
 
+std::uint64_t SourceStream::columnAt(const unsigned char* position) const {
+  const unsigned char* lineStart = position;
+  while (lineStart != buffer_ && lineStart[-1] != '\n') {
+    --lineStart;
+  }
+  const auto carriageReturns =
+      static_cast<std::uint64_t>(std::count(lineStart, position, static_cast<unsigned char>('\r')));
+  const auto bytes = static_cast<std::uint64_t>(position - lineStart);
+  return (lineStart == buffer_ ? windowColumn_ : 0) + bytes - carriageReturns;
+}
+
+std::uint64_t SourceStream::columnOfLastByte() const {
+  return next_ == nullptr || next_ == buffer_ ? windowColumn_ : columnAt(next_ - 1);
+}
+
 bool SourceStream::refill() {
-  if (exhausted_ || !open_) {
+  if (exhausted_) {
     return false;
   }
-  const std::size_t size = host_.readSource(buffer_, BufferSize);
+  // The line that the old bytes end in goes on in the new ones.
+  const std::uint64_t columnAtEnd = limit_ == nullptr ? windowColumn_ : columnAt(limit_);
+  const std::size_t size = source_.read(buffer_, BufferSize);
   // A short read means that the input ends behind these bytes: asking again
   // would make a terminal wait for a second end of input.
   const bool ended = size < BufferSize;
   if (ended) {
-    failed_ = host_.sourceFailed();
+    failed_ = source_.failed();
   }
   if (size == 0) {
     endBuffered_ = chunksRead_ <= 1;
     endInput();
     return false;
   }
+  windowColumn_ = columnAtEnd;
   if (++chunksRead_ == 1) {
     firstChunkSize_ = size;
   }
@@ -92,6 +91,7 @@ bool SourceStream::rewind() {
   atEnd_ = false;
   exhausted_ = false;
   lineFeeds_ = 0;
+  windowColumn_ = 0;
   if (chunksRead_ <= 1) {
     // The file's start is still in the buffer, or nothing was read yet: go on
     // from there without seeking. This also lets a pipe, which cannot seek,
@@ -105,7 +105,7 @@ bool SourceStream::rewind() {
   failed_ = false;
   chunksRead_ = 0;
   next_ = limit_ = buffer_;
-  if (!host_.rewindSource()) {
+  if (!source_.rewind()) {
     // Reading on from the middle would assemble part of the file as the whole.
     failed_ = true;
     endInput();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/host.h"
+#include "source/byte_source.h"
 
 namespace rezaro {
 
@@ -13,7 +13,7 @@ namespace rezaro {
 // wherever it stands, the first Ctrl-Z ending the input, and a sticky
 // end-of-input indication that only rewind() clears. A failed read ends the
 // input the same way but is remembered, so that a truncated program is never
-// taken for a whole one. The chunks come from the host; the stream never
+// taken for a whole one. The chunks come from a byte source; the stream never
 // knows where they come from.
 class SourceStream {
  public:
@@ -24,14 +24,10 @@ class SourceStream {
   static constexpr std::size_t BufferSize = std::size_t{48} * 1024;
 
   // cppcheck-suppress uninitMemberVar ; the buffer is left uncleared on purpose
-  explicit SourceStream(Host& host) : host_(host) {}
+  explicit SourceStream(ByteSource& source) : source_(source) {}
   SourceStream(const SourceStream&) = delete;
   SourceStream& operator=(const SourceStream&) = delete;
-  ~SourceStream() { close(); }
-
-  // Opens the source through the host; false when it cannot be opened.
-  [[nodiscard]] bool open(const char* name);
-  void close();
+  ~SourceStream() = default;
 
   // The next byte, 0..255, or EndOfInput, which also sets the indication.
   [[nodiscard]] int readByte() {
@@ -98,6 +94,9 @@ class SourceStream {
   // The 1-based number of the line that the next byte stands on. 64 bits: a
   // source may hold more line feeds than a 32-bit count can take.
   [[nodiscard]] std::uint64_t lineNumber() const { return lineFeeds_ + 1; }
+  // The 0-based column of the byte that readByte() returned last: the bytes
+  // in front of it on its line, every CR left out as it is from the input.
+  [[nodiscard]] std::uint64_t columnOfLastByte() const;
   // Back to the first byte; false when the source cannot go back there (a
   // pipe read past the stream's buffer), and the input then ends at once.
   bool rewind();
@@ -131,11 +130,12 @@ class SourceStream {
   }
 
   [[nodiscard]] bool refill();
+  // The column of the byte at `position`, within the buffered window.
+  [[nodiscard]] std::uint64_t columnAt(const unsigned char* position) const;
   void setWindow(const unsigned char* begin, std::size_t size);
   void endInput();
 
-  Host& host_;
-  bool open_ = false;
+  ByteSource& source_;
   const unsigned char* next_ = nullptr;
   const unsigned char* limit_ = nullptr;
   std::size_t chunksRead_ = 0;
@@ -143,6 +143,7 @@ class SourceStream {
   bool exhausted_ = false;    // nothing more can come before a rewind
   bool endBuffered_ = false;  // the whole input, up to its end, is in the buffer
   std::uint64_t lineFeeds_ = 0;
+  std::uint64_t windowColumn_ = 0;  // the column of the buffer's first byte
   bool atEnd_ = false;
   bool failed_ = false;
   // Left uncleared: only bytes that a read put here are delivered, and a

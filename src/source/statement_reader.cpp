@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "diagnostics/diagnostics.h"
+#include "assembler/diagnostics.h"
 #include "diagnostics/messages.h"
 #include "source/byte_classes.h"
 #include "source/source_stream.h"
@@ -65,7 +65,7 @@ class StatementReading {
     const int byte = toUpperAscii(read);
     noteLine(byte);
     if (isShiftJisLeadByte(byte)) {
-      return reject(messages::doubleByteCharacter);
+      return reject(MessageId::doubleByteCharacter);
     }
     if (byte == ';') {
       skipUntil(source_, '\n');
@@ -88,16 +88,20 @@ class StatementReading {
   // of the line is read. True when that ended the statement.
   bool store(char character) {
     if (count_ == LongestStatement) {
-      return reject(messages::invalidInstruction);
+      return reject(MessageId::invalidInstruction);
     }
+    text_.columns[count_] = source_.columnOfLastByte();
     text_.characters[count_++] = character;
     text_.characters[count_] = '\0';
     return false;
   }
 
-  // Reports the line's problem and gives up its statement for "NOP".
-  bool reject(const ConsoleText& message) {
-    reportError(diagnostics_, message);
+  // Reports the line's problem, on the statement so far through the byte
+  // just read, and gives up its statement for "NOP".
+  bool reject(MessageId message) {
+    const std::uint64_t column = source_.columnOfLastByte();
+    const std::uint64_t begin = count_ > 0 ? text_.columns[0] : column;
+    reportError(diagnostics_, message, {text_.line, begin, column + 1});
     skipUntil(source_, '\n');
     storeNop(text_);
     return true;

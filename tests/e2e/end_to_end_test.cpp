@@ -338,6 +338,21 @@ std::optional<std::string> imageIn(const TempFolder& folder) {
   return folder.exists("in.zir") ? std::optional(folder.read("in.zir")) : std::nullopt;
 }
 
+// The run that the program under test must match on `source`: the model's
+// for the plain Linux program; for the Windows and the sanitized builds, the
+// plain Linux program's, which is held to the model here in its own run, so
+// that the slow model runs once per case, not once per build.
+testing::RunOptions referenceRun() {
+  testing::RunOptions reference;
+  if (testing::programUnderTest(testing::Program::Assembler) ==
+      std::filesystem::path(REZARO_LINUX_PROGRAM)) {
+    reference.instead = {REZARO_PYTHON, REZARO_MODEL_SCRIPT, "in.asm"};
+  } else {
+    reference.instead = {REZARO_LINUX_PROGRAM, "in.asm"};
+  }
+  return reference;
+}
+
 // Whatever bytes a source holds, the run ends as the model's does: the same
 // listing and summary, status and image, byte for byte.
 TEST(EndToEnd, SurvivesHostileSources) {
@@ -357,18 +372,17 @@ TEST(EndToEnd, SurvivesHostileSources) {
       {"lead bytes everywhere", std::string(5000, '\x81')},
       {"many statements", std::string(100000, '\n') + std::string(200, 'A') + "\nINA\n"},
   };
-  testing::RunOptions model;
-  model.instead = {REZARO_PYTHON, REZARO_MODEL_SCRIPT, "in.asm"};
+  const testing::RunOptions reference = referenceRun();
   for (const auto& c : cases) {
     TempFolder folder;
     folder.write("in.asm", c.source);
     const auto run = runProgram({"in.asm"}, folder.path());
-    TempFolder modelFolder;
-    modelFolder.write("in.asm", c.source);
-    const auto expected = runProgram({}, modelFolder.path(), model);
+    TempFolder referenceFolder;
+    referenceFolder.write("in.asm", c.source);
+    const auto expected = runProgram({}, referenceFolder.path(), reference);
     EXPECT_EQ(behindBanner(run.output), behindBanner(expected.output)) << c.name;
     EXPECT_EQ(run.status, expected.status) << c.name;
-    EXPECT_EQ(imageIn(folder), imageIn(modelFolder)) << c.name;
+    EXPECT_EQ(imageIn(folder), imageIn(referenceFolder)) << c.name;
   }
 }
 
@@ -393,7 +407,8 @@ void writeHugeSource(const std::filesystem::path& path, int mebibytes) {
 // more memory than a source of one line. How fast it is read is measured by
 // bench/run.sh.
 TEST(EndToEnd, LargeSourceIsReadInConstantMemory) {
-  if (REZARO_MEASURE_RESOURCES == 0) {
+  if (testing::programUnderTest(testing::Program::Assembler) ==
+      std::filesystem::path(REZARO_SANITIZED_PROGRAM)) {
     GTEST_SKIP() << "memory is not measured under the sanitizers";
   }
   if (testing::programIsForWindows()) {
@@ -409,6 +424,33 @@ TEST(EndToEnd, LargeSourceIsReadInConstantMemory) {
   EXPECT_EQ(folder.read("large.zir"), imageFile(SixteenStatementBits, DefaultTail));
   EXPECT_LE(large.peakKilobytes, tiny.peakKilobytes + 512);
   EXPECT_LE(large.peakKilobytes, 4 * 1024);
+}
+
+// rezaro-run --check reads a source as rezaro does, in one small buffer, and
+// takes its checks from the same bytes on the way: the check behind 64 MiB
+// is found, and the memory is that of a source of a few lines.
+TEST(EndToEnd, LargeSourceIsCheckedInConstantMemory) {
+  if (REZARO_MEASURE_RESOURCES == 0) {
+    GTEST_SKIP() << "memory is not measured under the sanitizers";
+  }
+  if (testing::programIsForWindows()) {
+    GTEST_SKIP() << "Wine's own memory would be measured with the program's";
+  }
+  const std::string check = "; check \"loads a\": after 1 a=0001\n";
+  TempFolder folder;
+  folder.write("tiny.asm", SixteenStatements + check);
+  writeHugeSource(folder / "large.asm", 64);
+  std::FILE* file = std::fopen((folder / "large.asm").c_str(), "ab");
+  ASSERT_NE(file, nullptr);
+  std::fputs(check.c_str(), file);
+  std::fclose(file);
+  const testing::RunOptions options = testing::rezaroRunOptions();
+  const auto tiny = runProgram({"--check", "tiny.asm"}, folder.path(), options);
+  const auto large = runProgram({"--check", "large.asm"}, folder.path(), options);
+  EXPECT_EQ(tiny.status, 0) << tiny.output << tiny.errors;
+  EXPECT_EQ(large.status, 0) << large.output << large.errors;
+  EXPECT_NE(large.output.find("loads a"), std::string::npos) << large.output;
+  EXPECT_LE(large.peakKilobytes, tiny.peakKilobytes + 512);
 }
 
 // A pipe cannot go back to its start: when the directive scan has read a first

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "assembler/diagnostics.h"
 #include "diagnostics/console.h"
-#include "diagnostics/diagnostics.h"
+#include "listing/listing_printer.h"
 
 namespace rezaro::testing {
 
@@ -34,10 +35,20 @@ class CapturedConsole final : public ConsoleSink {
   Console console{*this};
 };
 
-// Diagnostics printing into a captured console, counts at zero.
-struct CapturedDiagnostics {
+// Diagnostics printed into a captured console as a listing shows them,
+// counts at zero.
+struct CapturedDiagnostics final : DiagnosticListener {
+  CapturedDiagnostics() = default;
+  CapturedDiagnostics(const CapturedDiagnostics&) = delete;
+  CapturedDiagnostics& operator=(const CapturedDiagnostics&) = delete;
+  ~CapturedDiagnostics() = default;
+
+  void diagnosed(const Diagnostic& diagnostic) override {
+    printDiagnostic(output.console, diagnostic);
+  }
+
   CapturedConsole output;
-  Diagnostics diagnostics{output.console, {}};
+  Diagnostics diagnostics{this, 0, {}, {}};
 };
 
 }  // namespace rezaro::testing

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "source/host_source.h"
 #include "platform/memory_host.h"
 #include "source/source_stream.h"
 #include "support/faulty_host.h"
@@ -14,12 +15,13 @@ struct MemorySource {
   explicit MemorySource(std::string_view bytes, const HostFaults& faults = {})
       : host(files, faults) {
     files.files["source.asm"] = std::string(bytes);
-    opened = stream.open("source.asm");
+    opened = source.open("source.asm");
   }
 
   MemoryHost files;
   FaultyHost host;
-  SourceStream stream{host};
+  HostSource source{host};
+  SourceStream stream{source};
   bool opened = false;
 };
 

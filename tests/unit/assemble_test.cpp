@@ -274,9 +274,9 @@ TEST(Assemble, CountsLinesBeyondTwoToThe31) {
   ManyLineFeedsHost host(LineFeeds);
   const RunOutcome outcome = runWords({"rezaro", "big.asm"}, host);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.listing.slots[0].statement.line, 1U);
-  EXPECT_EQ(outcome.listing.slots[1].statement.line, LineFeeds + 2);
-  EXPECT_EQ(outcome.listing.slots[2].statement.line, 0U);
+  EXPECT_EQ(outcome.assembly.slots[0].statement.line, 1U);
+  EXPECT_EQ(outcome.assembly.slots[1].statement.line, LineFeeds + 2);
+  EXPECT_EQ(outcome.assembly.slots[2].statement.line, 0U);
   EXPECT_EQ(host.files.consoleBytes,
             testing::consoleBytes(testing::Banner + "アセンブル中 big.asm\n 0行目... 20（INA）" +
                                   "\n 1行目... 90（OUTB）" + testing::nopEntries(2) +

@@ -53,9 +53,9 @@ TEST(CompleteAssembly, WritesThe413ByteImageWithClockAndBeepLines) {
     testing::CapturedDiagnostics captured;
     SystemHost host;
     const std::string output = (folder / "prog.zir").string();
-    EXPECT_EQ(
-        completeAssembly(output.c_str(), host, captured.diagnostics, programWith(0x31, c.settings)),
-        RunFailure::None);
+    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.output.console,
+                               captured.diagnostics.counts, programWith(0x31, c.settings)),
+              RunFailure::None);
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes("\nアセンブル成功\n"));
     const std::string file = folder.read("prog.zir");
     EXPECT_EQ(file.size(), 413U);
@@ -89,7 +89,8 @@ TEST(CompleteAssembly, PrintsTheSummaryAndWritesOnlyWithoutErrors) {
     SystemHost host;
     captured.diagnostics.counts = c.counts;
     const std::string output = (folder / "prog.zir").string();
-    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.diagnostics, programWith(0)),
+    EXPECT_EQ(completeAssembly(output.c_str(), host, captured.output.console,
+                               captured.diagnostics.counts, programWith(0)),
               RunFailure::None);
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes(c.summary));
     EXPECT_EQ(folder.read("prog.zir").size(), c.written ? 413U : 16U) << c.summary;
@@ -118,7 +119,8 @@ TEST(CompleteAssembly, ReportsAnImageFileThatCannotBeCreatedOrWritten) {
     testing::CapturedDiagnostics captured;
     SystemHost host;
     captured.diagnostics.counts.warningCount = 2;
-    EXPECT_EQ(completeAssembly(c.output.c_str(), host, captured.diagnostics, programWith(0)),
+    EXPECT_EQ(completeAssembly(c.output.c_str(), host, captured.output.console,
+                               captured.diagnostics.counts, programWith(0)),
               c.failure);
     // Neither the success text nor the warning count follows.
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes("\n" + c.message));

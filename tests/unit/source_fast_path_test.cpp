@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostics/diagnostics.h"
+#include "assembler/diagnostics.h"
+#include "source/host_source.h"
 #include "platform/system_host.h"
 #include "source/source_stream.h"
 #include "source/statement_reader.h"
@@ -264,8 +265,9 @@ void expectSameAsReference(const std::string& bytes) {
   testing::TempFolder folder;
   folder.write("source.asm", bytes);
   SystemHost system;
-  SourceStream fromFile(system);
-  ASSERT_TRUE(fromFile.open((folder / "source.asm").string().c_str()));
+  HostSource fromFileFile(system);
+  SourceStream fromFile(fromFileFile);
+  ASSERT_TRUE(fromFileFile.open((folder / "source.asm").string().c_str()));
   for (SourceStream* source : {&memory, &fromFile}) {
     const char* where = source == &memory ? "in memory" : "from a file";
     EXPECT_EQ(realTranscript(*source, expected.size() + 1), expected) << where;
@@ -412,8 +414,9 @@ TEST(SourceFastPath, FailedReadEndsTheInputForTheReaderToo) {
   testing::CapturedDiagnostics captured;
   Diagnostics& diagnostics = captured.diagnostics;
   SystemHost system;
-  SourceStream source(system);
-  ASSERT_TRUE(source.open("/proc/self/mem"));
+  HostSource sourceFile(system);
+  SourceStream source(sourceFile);
+  ASSERT_TRUE(sourceFile.open("/proc/self/mem"));
   StatementText text;
   readStatement(text, source, diagnostics);
   EXPECT_EQ(text.view(), "NOP");

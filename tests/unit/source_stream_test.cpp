@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "source/host_source.h"
 #include "platform/system_host.h"
 #include "support/memory_source.h"
 #include "support/temp_folder.h"
@@ -48,8 +49,9 @@ TEST(SourceStream, DropsCarriageReturnsAndStopsAtCtrlZ) {
     EXPECT_EQ(drain(memory.stream), c.delivered);
 
     folder.write("source.asm", c.raw);
-    SourceStream file(system);
-    ASSERT_TRUE(file.open((folder / "source.asm").c_str()));
+    HostSource fileFile(system);
+    SourceStream file(fileFile);
+    ASSERT_TRUE(fileFile.open((folder / "source.asm").c_str()));
     EXPECT_EQ(drain(file), c.delivered);
     EXPECT_FALSE(file.readFailed());
   }
@@ -101,8 +103,9 @@ TEST(SourceStream, LargeFileReadsWholeAndRewindsToItsStart) {
                               "\x1A"
                               "after the end\n");
   SystemHost system;
-  SourceStream stream(system);
-  ASSERT_TRUE(stream.open((folder / "big.asm").c_str()));
+  HostSource streamFile(system);
+  SourceStream stream(streamFile);
+  ASSERT_TRUE(streamFile.open((folder / "big.asm").c_str()));
   EXPECT_EQ(drain(stream), delivered);
   stream.rewind();
   EXPECT_EQ(drain(stream), delivered);
@@ -112,30 +115,33 @@ TEST(SourceStream, RewindRereadsAPipeWhoseStartIsStillBuffered) {
   FILE* pipe = popen("printf ';@CLOCK=1\\nMOVA0001\\n'", "r");
   ASSERT_NE(pipe, nullptr);
   SystemHost system;
-  SourceStream stream(system);
-  ASSERT_TRUE(stream.open(("/dev/fd/" + std::to_string(fileno(pipe))).c_str()));
+  HostSource streamFile(system);
+  SourceStream stream(streamFile);
+  ASSERT_TRUE(streamFile.open(("/dev/fd/" + std::to_string(fileno(pipe))).c_str()));
   EXPECT_TRUE(stream.skipLine());
   stream.rewind();
   EXPECT_EQ(drain(stream), ";@CLOCK=1\nMOVA0001\n");
   EXPECT_FALSE(stream.readFailed());
-  stream.close();
+  streamFile.close();
   pclose(pipe);
 }
 
 TEST(SourceStream, FoldersAndMissingFilesDoNotOpen) {
   testing::TempFolder folder;
   SystemHost system;
-  SourceStream stream(system);
-  EXPECT_FALSE(stream.open(folder.path().c_str()));
-  EXPECT_FALSE(stream.open((folder / "missing.asm").c_str()));
+  HostSource streamFile(system);
+  SourceStream stream(streamFile);
+  EXPECT_FALSE(streamFile.open(folder.path().c_str()));
+  EXPECT_FALSE(streamFile.open((folder / "missing.asm").c_str()));
 }
 
 // A read that fails where the input's start is still buffered ends the input
 // there for good: a rewind delivers the buffer again and the failure stays.
 TEST(SourceStream, ReadFailureInTheFirstChunkOutlastsTheRewind) {
   SystemHost system;
-  SourceStream stream(system);
-  ASSERT_TRUE(stream.open("/proc/self/mem"));  // reading offset 0 fails with EIO
+  HostSource streamFile(system);
+  SourceStream stream(streamFile);
+  ASSERT_TRUE(streamFile.open("/proc/self/mem"));  // reading offset 0 fails with EIO
   EXPECT_EQ(stream.readByte(), SourceStream::EndOfInput);
   EXPECT_TRUE(stream.atEnd());
   EXPECT_TRUE(stream.readFailed());

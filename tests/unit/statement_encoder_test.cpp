@@ -5,6 +5,7 @@
 #include <string>
 
 #include "encoding/instruction_table.h"
+#include "source/statement_reader.h"
 #include "support/captured_console.h"
 #include "support/shift_jis.h"
 
@@ -17,6 +18,17 @@ const std::string NopImmediate = "エラー：NOP命令に即値アドレスは�
 const std::string BadDigits = "エラー：即値アドレス部が２進数４桁でない  ";
 const std::string NonRegularOperand = "警告：非正規命令（非正規のオペランド）\n          ";
 const std::string NonRegularImmediate = "警告：非正規命令（非正規の即値アドレス）\n          ";
+
+// A statement as the reader gives it, its characters in columns 0, 1, ...
+StatementText statementOf(std::string_view characters) {
+  StatementText statement;
+  characters.copy(statement.characters, characters.size());
+  statement.line = 1;
+  for (std::size_t column = 0; column < characters.size(); ++column) {
+    statement.columns[column] = column;
+  }
+  return statement;
+}
 
 struct EncoderCase {
   const char* statement;
@@ -64,7 +76,8 @@ const EncoderCase EncoderCases[] = {
 TEST(EncodeStatement, GivesTheCodeByteAndReportsEachProblemOnce) {
   for (const EncoderCase& c : EncoderCases) {
     testing::CapturedDiagnostics captured;
-    EXPECT_EQ(encodeStatement(c.statement, captured.diagnostics), c.code) << c.statement;
+    EXPECT_EQ(encodeStatement(statementOf(c.statement), captured.diagnostics), c.code)
+        << c.statement;
     EXPECT_EQ(captured.output.bytes(), testing::consoleBytes(c.messages)) << c.statement;
     EXPECT_EQ(captured.diagnostics.counts.errorCount, c.errors) << c.statement;
     EXPECT_EQ(captured.diagnostics.counts.warningCount, c.warnings) << c.statement;
@@ -79,8 +92,8 @@ TEST(EncodeStatement, EveryMnemonicSelectsItsRow) {
       continue;
     }
     testing::CapturedDiagnostics captured;
-    const int bare = encodeStatement(mnemonic, captured.diagnostics);
-    const int immediate = encodeStatement(mnemonic + "1010", captured.diagnostics);
+    const int bare = encodeStatement(statementOf(mnemonic), captured.diagnostics);
+    const int immediate = encodeStatement(statementOf(mnemonic + "1010"), captured.diagnostics);
     EXPECT_EQ(immediate, static_cast<int>(row) * 16 + 10) << mnemonic;
     if (!InstructionTable[row].takesImmediate) {
       EXPECT_EQ(bare, static_cast<int>(row) * 16) << mnemonic;

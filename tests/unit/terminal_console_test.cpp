@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "assembler/diagnostics.h"
 #include "diagnostics/console.h"
 #include "diagnostics/console_style.h"
-#include "diagnostics/diagnostics.h"
 #include "diagnostics/messages.h"
+#include "listing/listing_printer.h"
 #include "support/shift_jis.h"
 
 namespace rezaro {
@@ -90,10 +91,9 @@ class StyledSink final : public ConsoleSink {
 // Prints one of each kind of text: an error and a warning in a listing entry,
 // a file-level error with a name, and the two summaries.
 void printEveryKind(Console& console) {
-  Diagnostics diagnostics{console, {}};
   console.printFormatted(messages::slotPrefix, 3);
-  reportWarning(diagnostics, messages::nonRegularOperand);
-  reportError(diagnostics, messages::extraStatement);
+  printDiagnostic(console, {MessageId::nonRegularOperand, Severity::Warning, 0, {}});
+  printDiagnostic(console, {MessageId::extraStatement, Severity::Error, 0, {}});
   console.print(messages::lineFeed);
   console.printFormatted(messages::errorTotal, 1);
   console.printFormatted(messages::warningTotal, 1);
@@ -142,22 +142,21 @@ TEST(TerminalConsole, WithoutColourIsTheTextAloneAndRedirectedIsShiftJis) {
 // line: a code entry, a warning and a code entry, an error, and slot 15 with
 // the error of a seventeenth statement behind it.
 void printEntriesWithSourceLines(Console& console) {
-  Diagnostics diagnostics{console, {}};
   const std::string_view name = "my prog.asm";
   console.printFormatted(messages::slotPrefix, 0);
   console.printFormatted(messages::codeEntry, 0x31, "MOVA0001");
   console.printSourceLine(name, 3);
   console.printFormatted(messages::slotPrefix, 1);
-  reportWarning(diagnostics, messages::nonRegularOperand);
+  printDiagnostic(console, {MessageId::nonRegularOperand, Severity::Warning, 0, {}});
   console.printFormatted(messages::codeEntry, 0xd0, "JMPB");
   console.printSourceLine(name, 5);
   console.printFormatted(messages::slotPrefix, 2);
-  reportError(diagnostics, messages::undefinedMnemonic);
+  printDiagnostic(console, {MessageId::undefinedMnemonic, Severity::Error, 0, {}});
   console.printSourceLine(name, 7);
   console.printFormatted(messages::slotPrefix, 15);
   console.printFormatted(messages::codeEntry, 0, "NOP");
   console.printSourceLine(name, 18);
-  reportError(diagnostics, messages::extraStatement);
+  printDiagnostic(console, {MessageId::extraStatement, Severity::Error, 0, {}});
   console.printSourceLine(name, 4'294'967'296);  // line counts go past 32 bits
   console.print(messages::lineFeed);
 }

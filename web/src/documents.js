@@ -9,7 +9,12 @@ export const documents = (() => {
   const IndexKey = 'rezaro.documents';
   const TabKey = 'rezaro.tab-document';
   const documentKey = (id) => `rezaro.document.${id}`;
-  const KeptDocuments = 30;   // the recent list keeps at least 10; older ones are dropped
+  // Browsers give a page about five million characters of localStorage (keys
+  // and values); past this share of it the page says that room runs low.
+  const StorageBudget = 5 * 1024 * 1024;
+  const LowShare = 0.9;
+  const UsageRecheck = 64 * 1024;  // characters written between two measurements
+  const ExportFormat = 'rezaro-programs';
   const SavedAtOnce = 64 * 1024;  // bytes: larger documents are saved when the browser is idle
   // Marks that stand for bytes a textarea cannot show; neither is in Shift_JIS,
   // so neither can stand for itself, and common fonts draw both.
@@ -275,6 +280,7 @@ export const documents = (() => {
   let current = null;
   let saveFailed = false;
   let pendingSave = 0;
+  let lastSavedSize = 0;
   // Safari has no idle callbacks: a short delay does there.
   const whenIdle = window.requestIdleCallback
     ? (run) => requestIdleCallback(run, { timeout: 1000 })
@@ -299,34 +305,81 @@ export const documents = (() => {
       encoding: source.encoding,
       utf8Choice: source.utf8Choice,
       lineEnd: source.lineEnd,
+      forkOf: source.forkOf || null,
     });
   }
 
-  function entryFor(source) {
+  // A list entry; what the user set on the entry before (a pin) stays.
+  function entryFor(source, earlier, savedAt = Date.now()) {
     const preview = source.lines.find((line) => line.trim() !== '') || '';
     return {
       id: source.id,
       name: source.name,
-      savedAt: Date.now(),
+      savedAt,
       size: source.bytes.length,
       preview: preview.trim().slice(0, 60),
+      pinned: Boolean(earlier && earlier.pinned),
+      forkOf: source.forkOf || (earlier && earlier.forkOf) || null,
     };
   }
 
-  // Saves `source` and puts it first in the list; drops what falls off the
-  // end of the list. Returns whether it was saved.
-  function store(source) {
+  // Saves `source` and puts it first in the list. Nothing else is dropped:
+  // when room runs out the user chooses what goes. Returns whether it was saved.
+  function store(source, savedAt) {
     try {
       localStorage.setItem(documentKey(source.id), serialise(source));
-      const index = [entryFor(source), ...readIndex().filter((entry) => entry.id !== source.id)];
-      for (const dropped of index.splice(KeptDocuments)) {
-        localStorage.removeItem(documentKey(dropped.id));
-      }
+      const others = readIndex();
+      const earlier = others.find((entry) => entry.id === source.id);
+      const index = [entryFor(source, earlier, savedAt), ...others.filter((entry) => entry !== earlier)];
       localStorage.setItem(IndexKey, JSON.stringify(index));
       return true;
     } catch (error) {
       emit('problem', error && error.name === 'QuotaExceededError' ? 'quota' : 'unavailable');
       return false;
+    }
+  }
+
+  function writeIndex(index) {
+    try {
+      localStorage.setItem(IndexKey, JSON.stringify(index));
+    } catch {
+      // The list stays as it was.
+    }
+    emit('listChanged');
+  }
+
+  // ---- Room left -----------------------------------------------------------
+
+  // The characters localStorage holds, keys and values, as browsers count them.
+  function storageUsed() {
+    let used = 0;
+    try {
+      for (let index = 0; index < localStorage.length; ++index) {
+        const key = localStorage.key(index);
+        used += key.length + (localStorage.getItem(key) || '').length;
+      }
+    } catch {
+      return 0;
+    }
+    return used;
+  }
+
+  let unmeasured = Infinity;  // characters written since the last measurement
+  let low = false;
+  let pendingMeasure = 0;
+
+  // Measuring reads everything stored, so it is done only after a new
+  // document or enough new text, not after every keystroke.
+  function measure(written) {
+    unmeasured += written;
+    if (unmeasured < UsageRecheck) {
+      return;
+    }
+    unmeasured = 0;
+    const share = storageUsed() / StorageBudget;
+    if ((share >= LowShare) !== low) {
+      low = !low;
+      emit('problem', low ? 'low' : null);
     }
   }
 
@@ -359,8 +412,14 @@ export const documents = (() => {
     const saved = store(current);
     if (saved && saveFailed) {
       emit('problem', null);
+      unmeasured = Infinity;  // and said again if room is still low
+      low = false;
     }
     saveFailed = !saved;
+    if (saved) {
+      measure(Math.abs(current.bytes.length - lastSavedSize) * 4 / 3);
+      lastSavedSize = current.bytes.length;
+    }
     return saved;
   }
 
@@ -370,7 +429,9 @@ export const documents = (() => {
       if (!saved || typeof saved.bytes !== 'string' || typeof saved.name !== 'string') {
         return null;
       }
-      return new SourceDocument({ ...saved, id, bytes: fromBase64(saved.bytes) });
+      const found = new SourceDocument({ ...saved, id, bytes: fromBase64(saved.bytes) });
+      found.forkOf = typeof saved.forkOf === 'string' ? saved.forkOf : null;
+      return found;
     } catch {
       return null;
     }
@@ -412,6 +473,7 @@ export const documents = (() => {
 
   function become(next) {
     current = next;
+    unmeasured = Infinity;
     rememberTab();
     save();
     return current;
@@ -449,8 +511,108 @@ export const documents = (() => {
       // Nothing was removed; the list stays as it was.
     }
     emit('listChanged');
+    unmeasured = Infinity;
     if (saveFailed) {
       save();  // the room may now be there
+    } else {
+      measure(0);
+    }
+  }
+
+  // ---- What the user does with the list ------------------------------------
+
+  function updateEntry(id, change) {
+    writeIndex(readIndex().map((entry) => (entry.id === id ? { ...entry, ...change } : entry)));
+  }
+
+  // A new name, for the stored document and its entry (the tab's own
+  // document is renamed through its file name field).
+  function rename(id, name) {
+    const found = load(id);
+    if (!found || name === '') {
+      return false;
+    }
+    found.name = name;
+    try {
+      localStorage.setItem(documentKey(id), serialise(found));
+    } catch {
+      return false;
+    }
+    updateEntry(id, { name });
+    return true;
+  }
+
+  // A pinned entry stays at the top of the list and is never offered for removal.
+  const pin = (id, pinned) => updateEntry(id, { pinned });
+
+  // Every document, this tab's too, as one JSON text that `importAll` reads.
+  function exportAll() {
+    saveNow();
+    const documents = readIndex().map((entry) => {
+      const found = load(entry.id);
+      return found && {
+        name: found.name,
+        bytes: toBase64Url(found.bytes),
+        encoding: found.encoding,
+        utf8Choice: found.utf8Choice,
+        lineEnd: found.lineEnd,
+        savedAt: entry.savedAt,
+        pinned: Boolean(entry.pinned),
+      };
+    }).filter(Boolean);
+    return JSON.stringify({ format: ExportFormat, version: 1, documents });
+  }
+
+  // The documents of an export, merged into the list: one already here with
+  // the same name and bytes is skipped; everything else is added beside what
+  // is here, so nothing is overwritten. Returns { added, present, failed }
+  // counts, or null when the text is no export.
+  function importAll(text) {
+    let parsed;
+    try {
+      parsed = JSON.parse(text);
+    } catch {
+      return null;
+    }
+    if (!parsed || parsed.format !== ExportFormat || !Array.isArray(parsed.documents)) {
+      return null;
+    }
+    const counts = { added: 0, present: 0, failed: 0 };
+    const here = [current, ...readIndex().map((entry) => load(entry.id))].filter(Boolean);
+    for (const saved of parsed.documents) {
+      const incoming = importedDocument(saved);
+      if (incoming === null) {
+        ++counts.failed;
+      } else if (here.some((other) => other.name === incoming.name && sameBytes(other.bytes, incoming.bytes))) {
+        ++counts.present;
+      } else if (store(incoming, Number(saved.savedAt) || Date.now())) {
+        if (saved.pinned === true) {
+          updateEntry(incoming.id, { pinned: true });
+        }
+        here.push(incoming);
+        ++counts.added;
+      } else {
+        ++counts.failed;
+      }
+    }
+    // Imported entries keep their own times: the list is newest first again.
+    writeIndex(readIndex().sort((one, other) => other.savedAt - one.savedAt));
+    unmeasured = Infinity;
+    measure(0);
+    return counts;
+  }
+
+  function importedDocument(saved) {
+    try {
+      if (!saved || typeof saved.name !== 'string' || typeof saved.bytes !== 'string' || saved.name === '') {
+        return null;
+      }
+      const encoding = saved.encoding === 'utf-8' ? 'utf-8' : 'shift_jis';
+      const lineEnd = ['\r\n', '\n'].includes(saved.lineEnd) ? saved.lineEnd : undefined;
+      return new SourceDocument({ name: saved.name, bytes: fromBase64(saved.bytes), encoding, lineEnd,
+        utf8Choice: saved.utf8Choice === 'pending' ? 'pending' : 'kept' });
+    } catch {
+      return null;
     }
   }
 
@@ -463,6 +625,7 @@ export const documents = (() => {
     }
     if (current && event.key === documentKey(current.id)) {
       if (event.newValue !== null) {
+        current.forkOf = current.id;
         current.id = newId();
         rememberTab();
         emit('forked');
@@ -471,6 +634,14 @@ export const documents = (() => {
     }
     if (event.key === IndexKey) {
       emit('listChanged');
+    }
+    // Another tab used or freed room: measured when the browser is next idle.
+    if (pendingMeasure === 0) {
+      pendingMeasure = whenIdle(() => {
+        pendingMeasure = 0;
+        unmeasured = Infinity;
+        measure(0);
+      });
     }
   }
   window.addEventListener('storage', onStorage);
@@ -490,7 +661,15 @@ export const documents = (() => {
     saveNow,
     load,
     remove,
-    recent: () => readIndex().filter((entry) => !current || entry.id !== current.id),
+    rename,
+    pin,
+    exportAll,
+    importAll,
+    // Pinned entries first, then the newest.
+    recent() {
+      const entries = readIndex().filter((entry) => !current || entry.id !== current.id);
+      return [...entries.filter((entry) => entry.pinned), ...entries.filter((entry) => !entry.pinned)];
+    },
     on: (what, listener) => listeners[what].push(listener),
     get current() { return current; },
   };

@@ -27,6 +27,7 @@ export const panel = (() => {
     speed: byId('run-speed'),
     mute: byId('beep-mute'),
     why: byId('run-why'),
+    manual: byId('run-manual'),
     note: byId('run-note'),
     bits: byId('bits'),
     switches: [0, 1, 2, 3].map((bit) => byId(`switch-${bit}`)),
@@ -431,6 +432,11 @@ export const panel = (() => {
     if (model.machine.clocks !== before || !model.running) {
       draw({ follow: !model.running });
     }
+    if (stop === 'breakpoint') {
+      // The stop is said where the controls are: in view after the editor has
+      // brought the stopped line into its own view, in its next frame.
+      requestAnimationFrame(() => view.note.scrollIntoView({ block: 'nearest' }));
+    }
   }
 
   function changeSpeed() {
@@ -558,6 +564,10 @@ export const panel = (() => {
     view.panel.classList.toggle('running', model.running);
     setProperty(view.why, 'hidden', model.blocked === null);
     setText(view.why, model.blocked === null ? '' : i18n.text(model.blocked));
+    // Why Run is off, in words beside it (a hover title is no help on a phone).
+    const manual = usable && view.speed.value === 'manual';
+    setProperty(view.manual, 'hidden', !manual);
+    setText(view.manual, manual ? i18n.text('runManual') : '');
   }
 
   // The slot at pc lights its row in the lamp grid and its line in the

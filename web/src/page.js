@@ -22,11 +22,21 @@ const view = {
   notices: byId('notices'),
   encoding: byId('encoding'),
   lang: byId('lang'),
+  share: byId('share'),
+  shareSays: byId('share-says'),
+  sharedForm: byId('shared-form'),
+  sharedProgram: byId('shared-program'),
+  keeping: byId('keeping'),
+  importAll: byId('import-all'),
+  printSource: byId('print-source'),
+  listingEncoding: byId('listing-encoding'),
 };
 
 const LargeFile = 1024 * 1024;      // bytes: larger files ask before they open
 const LongestLink = 2000000;        // characters: about what browsers accept in an address
 const DefaultName = 'prog.asm';
+// A page opened from disk makes links that name a file on this computer.
+const FromDisk = location.protocol === 'file:';
 
 i18n.register({
   ja: {
@@ -39,11 +49,36 @@ i18n.register({
     recent: '最近のプログラム',
     noRecent: '(まだありません)',
     remove: (name) => `${name} を一覧から削除`,
+    pin: (name) => `${name} を一覧の先頭に固定`,
+    rename: (name) => `${name} の名前を変更`,
+    newName: '新しい名前',
+    bytes: (size) => `${size.toLocaleString('ja')} バイト`,
+    forkedEntry: '別のタブで分かれた版',
+    differsAt: (line, text) => `${line} 行目が違う: ${text}`,
+    sameText: '同じテキスト',
+    keeping: 'すべてのプログラム',
+    exportAll: 'すべて書き出す (JSON ファイル 1 つ)',
+    importAll: '読み込む…',
+    imported: (added, present, failed) => `${added} 個のプログラムを読み込みました` +
+      (present > 0 ? ` (${present} 個は同じものがあるため飛ばしました)` : '') +
+      (failed > 0 ? `。${failed} 個は読み込めませんでした (保存領域が足りないか、壊れています)` : '') + '。',
+    importRefused: (name) => `${name} は「すべて書き出す」で作ったファイルではないため、読み込みませんでした。`,
+    storageLow: 'ブラウザの保存領域が残りわずかです。すべてを書き出して控えを取り、不要なプログラムを削除してください。何も自動では削除しません。',
+    chooseRemove: '削除するものを選ぶ',
     fileName: 'ファイル名',
     open: '開く…',
     save: 'ソースを保存',
     share: '共有リンク',
+    shareFromDisk: 'リンク (このコンピュータ専用)',
     shareLink: '共有リンク',
+    shareSaysWeb: 'このページのアドレスにプログラムを付けたリンクです。開いた人のエディタにこのプログラムが開きます。',
+    shareSaysDisk: 'このリンクはこのコンピュータ上の rezaro.html を指すため、ほかのコンピュータでは開けません。人に渡すときは「共有プログラムをコピー」を使ってください。',
+    copyProgram: '共有プログラムをコピー',
+    programCopied: 'プログラムを 1 行のテキストにしました (コピー済み)。どこにある rezaro.html でも「共有プログラムを開く」に貼り付けると開きます。',
+    openProgram: '共有プログラムを開く',
+    sharedProgram: '共有プログラムかリンク',
+    openShared: '開く',
+    badShared: '貼り付けたテキストは共有プログラムでもリンクでもありません。',
     assemble: 'アセンブル',
     source: 'ソース',
     hint: 'Ctrl+Enter でもアセンブルします (入力するたびに自動でアセンブルします)。ファイルをここにドロップしても開けます。',
@@ -52,6 +87,10 @@ i18n.register({
     clock: 'クロック',
     beep: 'ビープ',
     listing: 'リスティング (コマンドライン版の出力そのもの)',
+    listingEncoding: '文字コード',
+    listingShiftJis: 'Shift_JIS・CR LF (コマンドライン版と同じ)',
+    listingUtf8: 'UTF-8',
+    saveListing: 'リスティングを保存',
     footer: 'REZaro のアセンブラ本体 (C++) を WebAssembly にしてそのまま動かしています。リスティングとイメージファイルはコマンドライン版とバイト単位で同じです。',
     copied: 'リンクをコピーしました',
     close: '閉じる',
@@ -66,7 +105,7 @@ i18n.register({
     utf8Found: (name) => `${name} は UTF-8 で書かれています。アセンブラは Shift_JIS として読むため、日本語はそのままでは読めません。`,
     convert: 'Shift_JIS に変換',
     keepUtf8: 'UTF-8 のまま (バイトを変えない)',
-    storageFull: 'ブラウザの保存領域がいっぱいで、この変更は保存されていません。「最近のプログラム」から不要なものを削除するか、「ソースを保存」でファイルに保存してください。',
+    storageFull: 'ブラウザの保存領域がいっぱいで、この変更は保存されていません。不要なプログラムを選んで削除するか、すべてを書き出すか、「ソースを保存」でファイルに保存してください。',
     storageOff: 'このブラウザでは保存領域が使えないため、ページを閉じると内容は残りません。',
     forked: '別のタブが同じプログラムを開いて変更しました。このタブの内容は別のプログラムとして保存を続けます (両方とも「最近のプログラム」にあります)。',
     encodingShiftJis: 'Shift_JIS',
@@ -84,11 +123,36 @@ i18n.register({
     recent: 'Recent programs',
     noRecent: '(none yet)',
     remove: (name) => `Remove ${name} from the list`,
+    pin: (name) => `Pin ${name} to the top of the list`,
+    rename: (name) => `Rename ${name}`,
+    newName: 'New name',
+    bytes: (size) => `${size.toLocaleString('en')} bytes`,
+    forkedEntry: 'split off in another tab',
+    differsAt: (line, text) => `line ${line} differs: ${text}`,
+    sameText: 'the same text',
+    keeping: 'All programs',
+    exportAll: 'Export all programs (one JSON file)',
+    importAll: 'Import programs…',
+    imported: (added, present, failed) => `${added} program${added === 1 ? '' : 's'} imported` +
+      (present > 0 ? ` (${present} skipped: the same program is here already)` : '') +
+      (failed > 0 ? `; ${failed} could not be imported (no room, or damaged)` : '') + '.',
+    importRefused: (name) => `${name} was not made by “Export all programs”, so nothing was imported.`,
+    storageLow: 'The browser’s storage is nearly full. Export all programs to keep a copy, then remove the ones you no longer need. Nothing is removed without you.',
+    chooseRemove: 'Choose what to remove',
     fileName: 'File name',
     open: 'Open…',
     save: 'Save source',
     share: 'Share link',
+    shareFromDisk: 'Link (this computer only)',
     shareLink: 'Share link',
+    shareSaysWeb: 'A link to this page with the program in it: it opens the program in the editor of whoever follows it.',
+    shareSaysDisk: 'This link names rezaro.html on this computer, so it opens nowhere else. To pass the program on, use “Copy shared program”.',
+    copyProgram: 'Copy shared program',
+    programCopied: 'The program is now one line of text (copied). Paste it into “Open shared program” of any copy of rezaro.html, wherever it is.',
+    openProgram: 'Open shared program',
+    sharedProgram: 'Shared program or link',
+    openShared: 'Open',
+    badShared: 'The pasted text is neither a shared program nor a link.',
     assemble: 'Assemble',
     source: 'Source',
     hint: 'Every change assembles at once, and so does Ctrl+Enter. You can also drop a file here.',
@@ -97,6 +161,10 @@ i18n.register({
     clock: 'Clock',
     beep: 'Beep',
     listing: 'Listing (exactly what the command-line program prints)',
+    listingEncoding: 'Encoding',
+    listingShiftJis: 'Shift_JIS, CR LF (as rezaro prints it)',
+    listingUtf8: 'UTF-8',
+    saveListing: 'Save listing',
     footer: 'The page runs REZaro’s own assembler (C++), compiled to WebAssembly: the listing and the image file are byte for byte those of the command-line program.',
     copied: 'Link copied',
     close: 'Close',
@@ -111,7 +179,7 @@ i18n.register({
     utf8Found: (name) => `${name} is written in UTF-8. The assembler reads Shift_JIS, so Japanese text in it is not read as such.`,
     convert: 'Convert to Shift_JIS',
     keepUtf8: 'Keep UTF-8 (bytes unchanged)',
-    storageFull: 'The browser’s storage is full: this change is not saved. Remove programs you no longer need from “Recent programs”, or save the source to a file.',
+    storageFull: 'The browser’s storage is full: this change is not saved. Choose programs to remove, export all programs, or save the source to a file.',
     storageOff: 'This browser offers no storage here: what you type is gone when the page closes.',
     forked: 'Another tab opened this program too and changed it. This tab goes on saving its text as a program of its own (both are in “Recent programs”).',
     encodingShiftJis: 'Shift_JIS',
@@ -200,6 +268,7 @@ function showDocument() {
   const current = documents.current;
   view.fileName.value = current.name;
   view.shareLink.hidden = true;
+  view.shareSays.hidden = true;
   editor.show(current);
   showEncoding(current);
   assembleNow();
@@ -269,6 +338,10 @@ async function openFile(file, confirmed = false) {
     openImage(new Uint8Array(await file.arrayBuffer()), file.name);
     return;
   }
+  if (/\.json$/i.test(file.name)) {
+    await importAll(file);
+    return;
+  }
   if (file.size > LargeFile && !confirmed) {
     notices.show('incoming', 'warning', ['large', file.name, (file.size / 1048576).toFixed(1)], [
       { label: 'openAnyway', run: () => openFile(file, true) },
@@ -324,6 +397,12 @@ function openShareLink() {
     return false;
   }
   history.replaceState(history.state, '', location.href.split('#')[0]);
+  return openLink(link);
+}
+
+// A read link (see readShareLink) opens as a new document, with the switches
+// and the speed it carries.
+function openLink(link) {
   if (link.error) {
     notices.show('incoming', 'error', ['badLink']);
     return false;
@@ -341,24 +420,100 @@ function openShareLink() {
   return true;
 }
 
-function share() {
+// The program as the fragment of a link: what any copy of the page opens.
+function sharedProgram() {
   const current = documents.current;
-  const link = `${location.href.split('#')[0]}#src=${documents.toBase64Url(current.bytes)}` +
-    `&name=${encodeURIComponent(current.name)}&in=${panel.switches.toString(2).padStart(4, '0')}&speed=${panel.speed}`;
-  if (link.length > LongestLink) {
+  return `#src=${documents.toBase64Url(current.bytes)}&name=${encodeURIComponent(current.name)}` +
+    `&in=${panel.switches.toString(2).padStart(4, '0')}&speed=${panel.speed}`;
+}
+
+// Shows `text` (a link, or a shared program alone) selected and copies it;
+// `says` is the key of what it is good for.
+function giveOut(text, says) {
+  view.shareSays.hidden = true;
+  if (text.length > LongestLink) {
     view.shareLink.hidden = true;
-    notices.show('share', 'error', ['linkTooLong', link.length]);
+    notices.show('share', 'error', ['linkTooLong', text.length]);
     return;
   }
   notices.clear('share');
-  view.shareLink.value = link;
+  view.shareLink.value = text;
   view.shareLink.hidden = false;
   view.shareLink.select();
+  view.shareSays.dataset.says = says;
+  view.shareSays.textContent = i18n.text(says);
+  view.shareSays.hidden = false;
   if (navigator.clipboard) {
-    navigator.clipboard.writeText(link).then(() => {
+    navigator.clipboard.writeText(text).then(() => {
       view.shareLink.title = i18n.text('copied');
     }, () => {});
   }
+}
+
+function share() {
+  giveOut(`${location.href.split('#')[0]}${sharedProgram()}`, FromDisk ? 'shareSaysDisk' : 'shareSaysWeb');
+}
+
+// A pasted shared program, or a whole link (to any copy of the page).
+function openPasted(text) {
+  const trimmed = text.trim();
+  const at = trimmed.indexOf('#');
+  const link = readShareLink(at >= 0 ? trimmed.slice(at) : trimmed);
+  if (link === null || link.error) {
+    notices.show('incoming', 'error', ['badShared']);
+    return false;
+  }
+  view.sharedForm.hidden = true;
+  return openLink(link);
+}
+
+// ---- Keeping every program ------------------------------------------------
+
+function exportAll() {
+  const day = new Date().toISOString().slice(0, 10);
+  saveFile(new TextEncoder().encode(documents.exportAll()), `rezaro-programs-${day}.json`, 'application/json');
+}
+
+async function importAll(file) {
+  if (!file) {
+    return;
+  }
+  const counts = documents.importAll(await file.text());
+  if (counts === null) {
+    notices.show('import', 'error', ['importRefused', file.name]);
+  } else {
+    notices.show('import', counts.failed > 0 ? 'warning' : 'info', ['imported', counts.added, counts.present, counts.failed]);
+  }
+}
+
+// Opens the recent list, where each program shows its size and can be removed.
+function chooseWhatToRemove() {
+  setTimeout(() => {
+    view.recent.open = true;
+    view.recent.querySelector('summary').focus();
+  });
+}
+
+// ---- Printing and the listing as a file -------------------------------------
+
+// The whole source with its line numbers, for the printed page (the editor
+// draws only the lines in view).
+function fillPrintSource() {
+  const lines = documents.current.lines;
+  const width = String(lines.length).length;
+  view.printSource.textContent = lines.map((line, index) => `${String(index + 1).padStart(width)}  ${line}`).join('\n');
+}
+
+// The listing as the program prints it (Shift_JIS, CR LF), or in UTF-8.
+function saveListing() {
+  const last = results.last;
+  if (!last) {
+    return;
+  }
+  const utf8 = view.listingEncoding.value === 'utf-8';
+  const bytes = utf8 ? new TextEncoder().encode(window.rezaro.decodeShiftJis(last.console)) : last.console;
+  const stem = saveName(documents.current.name).replace(/\.(asm|txt)$/i, '');
+  saveFile(bytes, `${stem}-listing${utf8 ? '-utf8' : ''}.txt`, `text/plain;charset=${utf8 ? 'utf-8' : 'shift_jis'}`);
 }
 
 // "Save source" offers a plain .asm or .txt name, whatever the name field holds.
@@ -409,6 +564,102 @@ function buildExamples() {
   });
 }
 
+// What tells an entry apart from another version of its program (another
+// entry or this tab's document under the same name): the first line that
+// differs from the newest such version, or that their texts are the same.
+function differenceOf(entry, entries) {
+  const current = documents.current;
+  const other = current && current.name === entry.name ? current
+    : entries.find((candidate) => candidate !== entry && candidate.name === entry.name);
+  if (!other) {
+    return null;
+  }
+  const mine = documents.load(entry.id);
+  const theirs = other === current ? current : documents.load(other.id);
+  if (!mine || !theirs) {
+    return null;
+  }
+  const line = mine.lines.findIndex((text, index) => text !== theirs.lines[index]);
+  return line < 0 ? (mine.lines.length === theirs.lines.length ? i18n.text('sameText') : null)
+    : i18n.text('differsAt', line + 1, mine.lines[line].trim().slice(0, 60));
+}
+
+// When it was saved, its length and whether it split off in another tab.
+function recentFacts(entry) {
+  const parts = [new Date(entry.savedAt).toLocaleString(i18n.language), i18n.text('bytes', entry.size)];
+  if (entry.forkOf) {
+    parts.push(i18n.text('forkedEntry'));
+  }
+  return parts.join(' · ');
+}
+
+// An entry's name becomes a field; Enter keeps the new name, Escape does not.
+function renameRecent(row, entry) {
+  const field = document.createElement('input');
+  field.type = 'text';
+  field.value = entry.name;
+  field.className = 'rename-recent';
+  field.setAttribute('aria-label', i18n.text('newName'));
+  field.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      const name = field.value.trim();
+      if (event.key === 'Enter' && name !== entry.name) {
+        documents.rename(entry.id, name);
+      }
+      drawRecent();
+      view.recentList.querySelector(`[data-entry="${entry.id}"] .open-recent`)?.focus();
+    }
+  });
+  row.replaceChildren(field);
+  field.focus();
+  field.select();
+}
+
+function recentRow(entry, entries) {
+  const row = document.createElement('div');
+  row.className = 'recent-entry';
+  row.dataset.entry = entry.id;
+  const open = menuButton('', () => {
+    const found = documents.load(entry.id);
+    closeMenu(view.recent);
+    if (found) {
+      openDocument(found);
+    } else {
+      drawRecent();
+    }
+  });
+  open.className = 'open-recent';
+  const name = document.createElement('strong');
+  name.textContent = entry.name;
+  const facts = document.createElement('span');
+  facts.className = 'facts';
+  facts.textContent = recentFacts(entry);
+  const apart = document.createElement('span');
+  apart.className = 'apart';
+  apart.textContent = differenceOf(entry, entries) || entry.preview;
+  open.append(name, facts, apart);
+  const pin = menuButton(entry.pinned ? '★' : '☆', () => {
+    documents.pin(entry.id, !entry.pinned);
+    view.recentList.querySelector(`[data-entry="${entry.id}"] .pin-recent`)?.focus();
+  });
+  pin.className = 'pin-recent';
+  pin.setAttribute('aria-pressed', String(Boolean(entry.pinned)));
+  pin.setAttribute('aria-label', i18n.text('pin', entry.name));
+  const rename = menuButton('✎', () => renameRecent(row, entry));
+  rename.className = 'rename-entry';
+  rename.setAttribute('aria-label', i18n.text('rename', entry.name));
+  const remove = menuButton('✕', () => {
+    view.recent.querySelector('summary').focus();
+    documents.remove(entry.id);
+  });
+  remove.className = 'remove-recent';
+  remove.setAttribute('aria-label', i18n.text('remove', entry.name));
+  row.append(open, pin, rename, remove);
+  return row;
+}
+
 function drawRecent() {
   const entries = documents.recent();
   if (entries.length === 0) {
@@ -417,35 +668,7 @@ function drawRecent() {
     view.recentList.replaceChildren(empty);
     return;
   }
-  const rows = entries.map((entry) => {
-    const row = document.createElement('div');
-    row.className = 'recent-entry';
-    const when = new Date(entry.savedAt).toLocaleString(i18n.language);
-    const open = menuButton('', () => {
-      const found = documents.load(entry.id);
-      closeMenu(view.recent);
-      if (found) {
-        openDocument(found);
-      } else {
-        drawRecent();
-      }
-    });
-    open.className = 'open-recent';
-    const name = document.createElement('strong');
-    name.textContent = entry.name;
-    const detail = document.createElement('span');
-    detail.textContent = `${when} · ${entry.preview}`;
-    open.append(name, detail);
-    const remove = menuButton('✕', () => {
-      view.recent.querySelector('summary').focus();
-      documents.remove(entry.id);
-    });
-    remove.className = 'remove-recent';
-    remove.setAttribute('aria-label', i18n.text('remove', entry.name));
-    row.append(open, remove);
-    return row;
-  });
-  view.recentList.replaceChildren(...rows);
+  view.recentList.replaceChildren(...entries.map((entry) => recentRow(entry, entries)));
 }
 
 // A menu closes on Escape (giving the focus back to its button) and when a
@@ -456,8 +679,9 @@ function wireMenu(menu) {
       closeMenu(menu);
     }
   });
+  // A click on an entry that the click itself redrew is no click outside.
   document.addEventListener('click', (event) => {
-    if (menu.open && !menu.contains(event.target)) {
+    if (menu.open && event.target.isConnected && !menu.contains(event.target)) {
       menu.open = false;
     }
   });
@@ -488,6 +712,7 @@ function wire() {
   });
   wireMenu(view.examples);
   wireMenu(view.recent);
+  wireMenu(view.keeping);
   view.recent.addEventListener('toggle', () => {
     if (view.recent.open) {
       drawRecent();
@@ -502,7 +727,10 @@ function wire() {
     if (kind === null) {
       notices.clear('storage');
     } else {
-      notices.show('storage', kind === 'quota' ? 'error' : 'warning', [kind === 'quota' ? 'storageFull' : 'storageOff']);
+      const room = [{ label: 'chooseRemove', run: chooseWhatToRemove }, { label: 'exportAll', run: exportAll }];
+      const said = { quota: ['error', 'storageFull', room], low: ['warning', 'storageLow', room], unavailable: ['warning', 'storageOff', []] };
+      const [severity, text, actions] = said[kind];
+      notices.show('storage', severity, [text], actions);
     }
   });
   documents.on('forked', () => notices.show('forked', 'warning', ['forked']));
@@ -523,10 +751,43 @@ function wire() {
   byId('save').addEventListener('click', () => {
     saveFile(documents.current.bytes, saveName(documents.current.name), 'text/plain');
   });
-  byId('share').addEventListener('click', share);
+  view.share.addEventListener('click', share);
+  byId('copy-program').addEventListener('click', () => giveOut(sharedProgram(), 'programCopied'));
+  byId('open-program').addEventListener('click', () => {
+    view.sharedForm.hidden = false;
+    view.sharedProgram.value = '';
+    view.sharedProgram.focus();
+  });
+  view.sharedForm.addEventListener('submit', (event) => {
+    event.preventDefault();
+    openPasted(view.sharedProgram.value);
+  });
+  byId('shared-cancel').addEventListener('click', () => {
+    view.sharedForm.hidden = true;
+    byId('open-program').focus();
+  });
+  byId('export-all').addEventListener('click', () => {
+    closeMenu(view.keeping);
+    exportAll();
+  });
+  view.importAll.addEventListener('change', () => {
+    closeMenu(view.keeping);
+    importAll(view.importAll.files[0]).finally(() => { view.importAll.value = ''; });
+  });
+  byId('save-listing').addEventListener('click', saveListing);
+  window.addEventListener('beforeprint', fillPrintSource);
+  matchMedia('print').addEventListener('change', (event) => {
+    if (event.matches) {
+      fillPrintSource();
+    }
+  });
   view.lang.addEventListener('click', () => i18n.choose(i18n.language === 'ja' ? 'en' : 'ja'));
   i18n.onChange((language) => {
     view.lang.lang = language === 'ja' ? 'en' : 'ja';
+    view.share.textContent = i18n.text(FromDisk ? 'shareFromDisk' : 'share');
+    if (!view.shareSays.hidden) {
+      view.shareSays.textContent = i18n.text(view.shareSays.dataset.says);
+    }
     document.title = i18n.text('title');
     if (documents.current) {
       showEncoding(documents.current);

@@ -114,17 +114,23 @@ export const results = (() => {
     return { slots, extra, summary: { kind, ...texts }, settings: result.image === null ? null : result.settings };
   }
 
-  // A text of the run in the page's language: in English, its English with
-  // the program's Japanese beside it (`lang=ja`, as the listing).
+  // A text of the run in the page's language: in English, its English first
+  // and the program's Japanese on a line of its own (`lang=ja`, as the
+  // listing). A text with no English (a statement) is the Japanese alone.
   function fillTexts(element, { ja, en }) {
-    const english = i18n.language === 'en';
-    if (element.children.length !== (english ? 2 : 1)) {
-      element.replaceChildren(...(english ? [document.createElement('span'), document.createElement('span')]
-        : [document.createElement('span')]));
-      element.lastChild.lang = 'ja';
-      element.lastChild.className = english ? 'original' : '';
+    const both = i18n.language === 'en' && en !== undefined;
+    if (element.dataset.both !== String(both)) {
+      element.dataset.both = String(both);
+      const original = document.createElement('span');
+      original.lang = 'ja';
+      if (both) {
+        original.className = 'original';
+        element.replaceChildren(document.createElement('span'), '\n', original);
+      } else {
+        element.replaceChildren(original);
+      }
     }
-    if (english) {
+    if (both) {
       setText(element.firstChild, en);
     }
     setText(element.lastChild, ja);
@@ -191,7 +197,7 @@ export const results = (() => {
         cell('lamp');
       }
       cell('hex');
-      cell('statement').lang = 'ja';
+      cell('statement');  // its text says its own language
       for (let index = fragment.children.length - 11; index < fragment.children.length; ++index) {
         fragment.children[index].dataset.slot = String(slot);
       }
@@ -207,7 +213,7 @@ export const results = (() => {
       number.textContent = String(slot);
       row.append(number);
       row.insertCell();
-      row.insertCell().lang = 'ja';
+      row.insertCell();
     }
   }
 
@@ -223,14 +229,15 @@ export const results = (() => {
       }
       const hex = code.toString(16).padStart(2, '0');
       const messages = run.slots[slot].messages;
-      const statement = error ? messages[messages.length - 1].ja : run.slots[slot].statement;
+      const statement = error ? messages[messages.length - 1] : { ja: run.slots[slot].statement };
       setText(hexes[slot], hex);
-      setText(statements[slot], statement);
+      fillTexts(statements[slot], statement);
       statements[slot].classList.toggle('error', error);
       statements[slot].classList.toggle('warning', warning);
       const row = view.table.rows[slot];
       setText(row.cells[1], `${code.toString(2).padStart(8, '0')} (${hex})`);
-      setText(row.cells[2], statement || i18n.text('noStatement'));
+      fillTexts(row.cells[2], statement.ja ? statement : { ja: i18n.text('noStatement') });
+      row.cells[2].lastChild.lang = statement.ja ? 'ja' : i18n.language;  // "(none)" is the page's own
     }
     setText(view.clock, run.settings ? i18n.text(`clock_${run.settings.clock}`) : i18n.text('noImage'));
     setText(view.beep, run.settings ? i18n.text(run.settings.beep ? 'beepOn' : 'beepOff') : '—');

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs each fuzz target alone for a while from the checked-in inputs and prints
+# how many inputs it ran per second of its own CPU time, which is its rate on
+# one core whatever else the machine runs; fuzz_assembly must reach 20,000.
+#
+#   bench/fuzz.sh [-o FILE]      also write the table to FILE
+#
+# Environment:
+#   BENCH_FUZZ_SECONDS   seconds per target (default: 20)
+#   REZARO_FUZZ_TARGETS  targets to measure (default: all six)
+#
+# Needs the fuzz build (bash fuzz/run.sh, or cmake --preset fuzz &&
+# cmake --build --preset fuzz) and GNU time (/usr/bin/time).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/measure.sh"
+output_file=
+[[ ${1:-} == -o ]] && output_file=$2
+seconds=${BENCH_FUZZ_SECONDS:-20}
+targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_assembly_file fuzz_assembly_embedded
+  fuzz_directive fuzz_image_reader fuzz_disassembly"}
+build=$root/build/fuzz
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+seeds() {
+  case $1 in
+    fuzz_assembly_*) echo "$root/fuzz/corpus/fuzz_assembly" ;;
+    *) echo "$root/fuzz/corpus/$1" ;;
+  esac
+}
+
+table='| target | inputs | CPU time | inputs per CPU second | target | result |
+|---|---|---|---|---|---|'
+for target in $targets; do
+  mkdir -p "$work/$target"
+  /usr/bin/time -f '%U %S' -o "$work/$target.time" "$build/fuzz/$target" \
+    -max_total_time="$seconds" -max_len=4096 -dict="$root/fuzz/assembly.dict" \
+    -print_final_stats=1 "$work/$target" "$(seeds "$target")" "$root/fuzz/regressions" \
+    "$root/examples" >"$work/$target.log" 2>&1
+  inputs=$(sed -n 's/^stat::number_of_executed_units: //p' "$work/$target.log")
+  read -r user system <"$work/$target.time"
+  row=$(awk -v t="$target" -v n="$inputs" -v u="$user" -v s="$system" 'BEGIN {
+    cpu = u + s; rate = n / cpu
+    goal = t == "fuzz_assembly" ? ">= 20000" : "-"
+    result = t != "fuzz_assembly" ? "-" : rate >= 20000 ? "pass" : "FAIL"
+    printf "| %s | %d | %.1f s | %.0f | %s | %s |", t, n, cpu, rate, goal, result }')
+  table+=$'\n'"$row"
+done
+finish_bench "$table"
