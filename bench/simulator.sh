@@ -3,7 +3,7 @@
 # prints two tables: the stepping against a minimal C loop that does the same
 # table-driven step over the same program, and the absolute measures (the
 # stepping rate, a trillion clocks through the shortcut, a million clocks of
-# JSON to a file).
+# JSON to a file), and ten million clocks of VCD against as many of JSON.
 #
 #   bench/simulator.sh [-o FILE]   also write the tables to FILE
 #
@@ -143,6 +143,14 @@ if ((lines != 1000001)); then
   exit 1
 fi
 
+# --- ten million clocks as a value change dump against the same run as JSON
+# (the stepped image beeps, so the dump has a time stamp and a tick every clock)
+
+dump_clocks=10000000
+dump=($(medians "$runs" --output="$work/trace.out" \
+  "$run --format vcd --steps $dump_clocks $work/stepped.zir" \
+  "$run --format json --steps $dump_clocks $work/stepped.zir"))
+
 # --- the tables
 
 tables() {
@@ -150,6 +158,7 @@ tables() {
   echo "|---|---|---|---|---|---|"
   row "$clocks clocks, --every-clock --show final, vs minimal C loop" \
     "${stepping[0]}" "${stepping[1]}" ms 1.5
+  row "10^7 clocks of --format vcd vs --format json, to a file" "${dump[0]}" "${dump[1]}" ms 1.0
   echo
   echo "| measure | value | target | result |"
   echo "|---|---|---|---|"

@@ -44,8 +44,8 @@ Check checkOf(rezaro::Check&& check) {
 }
 
 CheckLineError errorOf(rezaro::CheckLineError&& error) {
-  std::string english = describeCheckLineError(error, TextForm::English);
-  std::string japanese = describeCheckLineError(error, TextForm::Japanese);
+  std::string english = describeCheckLineError(error, TextForm::English, Charset::Utf8);
+  std::string japanese = describeCheckLineError(error, TextForm::Japanese, Charset::Utf8);
   return {error.line,
           error.column,
           static_cast<CheckProblem>(error.problem),

@@ -42,15 +42,34 @@ class Lines {
   std::string_view rest_;
 };
 
-// Which of the two texts a line holds, if either.
-std::optional<bool> lineValue(std::string_view text, std::string_view no, std::string_view yes) {
-  if (text == no || text == yes) {
-    return text == yes;
+// What a line holds: one of its two texts, or nothing to take. A text with a
+// blank or a CR behind it is a value whose line did not end there.
+struct LineValue {
+  std::optional<bool> value;
+  bool endMissing = false;
+
+  // `problem` when the line holds neither text.
+  [[nodiscard]] std::optional<ImageProblem> problemOr(ImageProblem problem) const {
+    if (value) {
+      return std::nullopt;
+    }
+    return endMissing ? ImageProblem::LineEndMissing : problem;
   }
-  return std::nullopt;
+};
+
+bool valueThenBlank(std::string_view text, std::string_view value) {
+  return text.size() > value.size() && text.starts_with(value) &&
+         std::string_view(" \t\r").find(text[value.size()]) != std::string_view::npos;
 }
 
-std::optional<bool> digitValue(std::string_view text) { return lineValue(text, "0", "1"); }
+LineValue lineValue(std::string_view text, std::string_view no, std::string_view yes) {
+  if (text == no || text == yes) {
+    return {text == yes};
+  }
+  return {std::nullopt, valueThenBlank(text, no) || valueThenBlank(text, yes)};
+}
+
+LineValue digitValue(std::string_view text) { return lineValue(text, "0", "1"); }
 
 class Reader {
  public:
@@ -84,32 +103,32 @@ class Reader {
     if (number <= LastClockLine) {
       return takeClock(number - FirstClockLine, text);
     }
-    const std::optional<bool> beep = digitValue(text);
-    if (!beep) {
-      return ImageProblem::BeepExpected;
+    const LineValue beep = digitValue(text);
+    if (!beep.value) {
+      return beep.problemOr(ImageProblem::BeepExpected);
     }
-    image_.settings.beepEnabled = *beep;
+    image_.settings.beepEnabled = *beep.value;
     return std::nullopt;
   }
 
   // Line 8 s + b + 1 holds bit b of slot s.
   std::optional<ImageProblem> takeBit(std::uint32_t index, std::string_view text) {
-    const std::optional<bool> bit = digitValue(text);
-    if (!bit) {
-      return ImageProblem::BitExpected;
+    const LineValue bit = digitValue(text);
+    if (!bit.value) {
+      return bit.problemOr(ImageProblem::BitExpected);
     }
-    if (*bit) {
+    if (*bit.value) {
       image_.codes[index / 8] |= static_cast<std::uint8_t>(1U << (index % 8));
     }
     return std::nullopt;
   }
 
   std::optional<ImageProblem> takeClock(std::uint32_t index, std::string_view text) {
-    const std::optional<bool> marked = lineValue(text, "#FALSE#", "#TRUE#");
-    if (!marked) {
-      return ImageProblem::ClockLineExpected;
+    const LineValue marked = lineValue(text, "#FALSE#", "#TRUE#");
+    if (!marked.value) {
+      return marked.problemOr(ImageProblem::ClockLineExpected);
     }
-    if (*marked) {
+    if (*marked.value) {
       if (clockChosen_) {
         return ImageProblem::SecondClock;
       }

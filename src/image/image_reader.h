@@ -21,9 +21,9 @@ enum class ImageProblem {
   SecondClock,        // a second "#TRUE#" among lines 129 to 131, where "#FALSE#" belongs
   NoClock,            // line 131 "#FALSE#" like the two before it: one must be "#TRUE#"
   BeepExpected,       // line 132: "0" or "1"
-  LineEndMissing,     // the file ends inside the line: LF or CR LF expected
-  LineMissing,        // the file ends before the line
-  ExtraLine,          // line 133 exists: the file should have ended
+  LineEndMissing,  // the line's value is not followed by LF or CR LF: a blank, a lone CR, the end
+  LineMissing,     // the file ends before the line
+  ExtraLine,       // line 133 exists: the file should have ended
 };
 
 struct ImageError {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/charset.h"
+
 namespace rezaro {
 
 // What the platform found out about standard output. The locale and the
@@ -31,6 +33,12 @@ class ConsoleSink {
 
   // What kind of console this is; asked once, when a Console is made.
   virtual TerminalFacts terminalFacts() { return {}; }
+
+  // The character set of the user's locale, which rezaro-run's texts follow
+  // whether or not this is a terminal; and the set that names from the
+  // command line are held in before encodeName().
+  virtual Charset localeCharset() { return Charset::Unknown; }
+  virtual Charset namesCharset() { return localeCharset(); }
 
   // Puts the front of `name`, a name from the command line, into `out` in the
   // form this console shows names, and advances `name` past what it took: at

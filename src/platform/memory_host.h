@@ -15,6 +15,7 @@ class MemoryHost final : public Host, public ConsoleSink {
   // Files by their name relative to the working folder, '/' between folders.
   std::map<std::string, std::string> files;
   std::string consoleBytes;
+  Charset charset = Charset::Unknown;  // the locale's, as a test sets it
 
   bool openSource(const char* name) override;
   std::size_t readSource(unsigned char* buffer, std::size_t room) override;
@@ -26,6 +27,7 @@ class MemoryHost final : public Host, public ConsoleSink {
 
   ConsoleSink& console() override { return *this; }
   void write(const char* bytes, std::size_t size) override { consoleBytes.append(bytes, size); }
+  Charset localeCharset() override { return charset; }
 
   // The key of `name` in `files` ("./a" is "a"), or empty when it cannot name a
   // file there.

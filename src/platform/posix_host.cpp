@@ -406,6 +406,25 @@ const char* localeSetting() {
   return nullptr;
 }
 
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A character set's name, as nl_langinfo() or a locale name behind its period
+// spells it ("UTF-8", "utf8", "SJIS", "Shift_JIS", "CP932").
+Charset charsetNamed(std::string_view name) {
+  std::string plain;
+  for (const char c : name.substr(0, name.find('@'))) {
+    if (c != '-' && c != '_') {
+      plain += lowerAscii(c);
+    }
+  }
+  if (plain == "utf8") {
+    return Charset::Utf8;
+  }
+  const bool shiftJis = plain == "sjis" || plain == "shiftjis" || plain == "cp932" ||
+                        plain == "windows31j" || plain == "mskanji";
+  return shiftJis ? Charset::ShiftJis : Charset::Unknown;
+}
+
 }  // namespace
 
 void prepareProcess() {
@@ -453,6 +472,18 @@ TerminalFacts StandardStream::terminalFacts() {
     facts.term = std::getenv("TERM");
   }
   return facts;
+}
+
+// Asked whether or not this is a terminal; a locale that is set but not
+// installed still names its set behind the period ("ja_JP.SJIS").
+Charset StandardStream::localeCharset() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    return charsetNamed(nl_langinfo(CODESET));
+  }
+  const std::string_view setting = localeSetting() != nullptr ? localeSetting() : "";
+  const std::size_t period = setting.rfind('.');
+  return period == std::string_view::npos ? Charset::Unknown
+                                          : charsetNamed(setting.substr(period + 1));
 }
 
 void StandardStream::write(const char* bytes, std::size_t size) { writeFile(bytes, size); }

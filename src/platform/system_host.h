@@ -59,6 +59,10 @@ class StandardStream final : public ConsoleSink {
 #endif
 
   TerminalFacts terminalFacts() override;
+  Charset localeCharset() override;
+#ifdef _WIN32
+  Charset namesCharset() override { return Charset::Utf8; }  // as Utf8CommandLine made them
+#endif
   void write(const char* bytes, std::size_t size) override;
   [[nodiscard]] bool writeFailed() const override { return failed_; }
   std::size_t encodeName(std::string_view& name, char* out, std::size_t room) override;

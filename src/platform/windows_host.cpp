@@ -326,6 +326,20 @@ TerminalFacts StandardStream::terminalFacts() {
   return facts;
 }
 
+// A console shows UTF-8, written in UTF-16; redirected output follows the
+// console's output code page, or without a console the ANSI code page.
+Charset StandardStream::localeCharset() {
+  if (console_ != nullptr) {
+    return Charset::Utf8;
+  }
+  const UINT consolePage = GetConsoleOutputCP();
+  const UINT page = consolePage != 0 ? consolePage : GetACP();
+  if (page == CP_UTF8) {
+    return Charset::Utf8;
+  }
+  return page == 932 ? Charset::ShiftJis : Charset::Unknown;
+}
+
 // Lets the console take SGR sequences until the run ends.
 bool StandardStream::enableColours(unsigned long mode) {
   if (SetConsoleMode(console_, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {

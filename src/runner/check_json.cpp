@@ -11,6 +11,17 @@ namespace rezaro {
 
 namespace {
 
+// The control character at the front of `text` (C0, DEL, or C1 in UTF-8),
+// or -1: none may reach a terminal that shows the report.
+int controlAt(std::string_view text, std::size_t length) {
+  const auto byte = static_cast<unsigned char>(text[0]);
+  if (byte < 0x20 || byte == 0x7F) {
+    return byte;
+  }
+  const bool c1 = byte == 0xC2 && length == 2 && static_cast<unsigned char>(text[1]) < 0xA0;
+  return c1 ? static_cast<unsigned char>(text[1]) : -1;
+}
+
 // A JSON string of `text`; bytes that are no UTF-8 become U+FFFD, since a
 // title may be written in any encoding.
 std::string quoted(std::string_view text) {
@@ -19,16 +30,17 @@ std::string quoted(std::string_view text) {
     const char byte = text[0];
     const std::size_t length =
         static_cast<unsigned char>(byte) < 0x80 ? 1 : utf8SequenceLength(text);
+    const int control = length == 0 ? -1 : controlAt(text, length);
     if (length == 0) {
       json += "\xEF\xBF\xBD";
     } else if (byte == '"' || byte == '\\') {
       json += '\\';
       json += byte;
-    } else if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
+    } else if (control >= 0) {
       constexpr char Hex[] = "0123456789abcdef";
       json += "\\u00";
-      json += Hex[byte >> 4 & 0xF];
-      json += Hex[byte & 0xF];
+      json += Hex[control >> 4 & 0xF];
+      json += Hex[control & 0xF];
     } else {
       json.append(text.substr(0, length));
     }
@@ -100,6 +112,8 @@ std::string_view kindName(ExpectationKind kind) {
   return Names[static_cast<std::size_t>(kind)];
 }
 
+}  // namespace
+
 std::string_view shortfallName(CheckShortfall shortfall) {
   constexpr std::string_view Names[] = {
       "",       "state-differs", "not-reached", "runs-for-ever", "not-halted-yet",
@@ -112,6 +126,8 @@ std::string_view problemName(FileProblem problem) {
                                         "not-an-image"};
   return Names[static_cast<std::size_t>(problem)];
 }
+
+namespace {
 
 std::string_view checkProblemName(CheckProblem problem) {
   constexpr std::string_view Names[] = {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "diagnostics/terminal_names.h"
 #include "runner/check_texts.h"
 
 namespace rezaro {
@@ -39,8 +40,8 @@ std::string bitsText(unsigned value) {
   return text;
 }
 
-// "out=1111 a=0000 carry=1 pc=4": the values asserted, out first, the
-// address in decimal.
+}  // namespace
+
 std::string assertionsText(const StateAssertions& asserted) {
   std::string text;
   const auto add = [&](std::string_view name, const std::string& value) {
@@ -67,6 +68,8 @@ std::string assertionsText(const StateAssertions& asserted) {
   return text;
 }
 
+namespace {
+
 // The values of `state` that `asserted` names, in the same form.
 std::string actualText(const StateAssertions& asserted, const MachineState& state) {
   StateAssertions actual;
@@ -76,18 +79,6 @@ std::string actualText(const StateAssertions& asserted, const MachineState& stat
   actual.carry = asserted.carry ? std::optional(state.carry) : std::nullopt;
   actual.pc = asserted.pc ? std::optional(state.pc) : std::nullopt;
   return assertionsText(actual);
-}
-
-// A title, or a word of a check line, as a message prints it: control bytes
-// would act on a terminal.
-std::string printable(std::string_view text) {
-  std::string printable(text);
-  for (char& byte : printable) {
-    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
-      byte = '?';
-    }
-  }
-  return printable;
 }
 
 }  // namespace
@@ -205,7 +196,7 @@ void writeCheckLine(const JudgedCheck& judged, const CheckedFile& file, TextPrin
                     TextForm form) {
   const bool passed = file.passed(judged);
   const std::string line = std::to_string(judged.check.line);
-  const std::string title = printable(judged.check.title);
+  const std::string title = shownTitle(judged.check.title, printer.charset());
   const std::string detail = passed ? passText(judged, form) : failureText(judged, file, form);
   if (judged.fromChecksFile) {
     printer.print(passed ? texts::sharedCheckPassed : texts::sharedCheckFailed,
@@ -231,10 +222,10 @@ std::string_view describeCheckProblem(CheckProblem problem, TextForm form) {
   return formOf(*Texts[static_cast<std::size_t>(problem)], form);
 }
 
-std::string describeCheckLineError(const CheckLineError& error, TextForm form) {
+std::string describeCheckLineError(const CheckLineError& error, TextForm form, Charset charset) {
   const std::string found = error.found.empty()
                                 ? std::string(formOf(texts::foundLineEnd, form))
-                                : fill(texts::foundWord, form, {printable(error.found)});
+                                : fill(texts::foundWord, form, {cleanText(error.found, charset)});
   return fill(texts::problemFound, form, {describeCheckProblem(error.problem, form), found});
 }
 
@@ -242,16 +233,27 @@ std::string malformedCheckMessage(const MalformedCheck& malformed, TextForm form
   const CheckLineError& error = malformed.error;
   return fill(texts::malformedCheck, form,
               {malformed.file, std::to_string(error.line), std::to_string(error.column),
-               describeCheckLineError(error, form)});
+               describeCheckLineError(error, form, Charset::Utf8)});
 }
 
 void printMalformedCheck(const MalformedCheck& malformed, TextPrinter& printer) {
   const CheckLineError& error = malformed.error;
-  printer.print(texts::malformedCheck, {{malformed.file, true},
-                                        {std::to_string(error.line)},
-                                        {std::to_string(error.column)},
-                                        {describeCheckLineError(error, printer.textForm())}});
+  printer.print(texts::malformedCheck,
+                {{malformed.file, true},
+                 {std::to_string(error.line)},
+                 {std::to_string(error.column)},
+                 {describeCheckLineError(error, printer.textForm(), printer.charset())}});
 }
+
+namespace {
+
+// "1 file", "3 files": the count with its noun.
+std::string countText(std::uint64_t count, const RunnerText& one, const RunnerText& many,
+                      TextForm form) {
+  return count == 1 ? std::string(formOf(one, form)) : fill(many, form, {std::to_string(count)});
+}
+
+}  // namespace
 
 void writeCheckReport(const CheckRun& run, TextPrinter& printer) {
   const TextForm form = printer.textForm();
@@ -266,10 +268,11 @@ void writeCheckReport(const CheckRun& run, TextPrinter& printer) {
     }
   }
   const CheckCounts counts = countChecks(run);
-  printer.print(texts::checkSummary, {{std::to_string(run.files.size())},
-                                      {std::to_string(counts.checks)},
-                                      {std::to_string(counts.passed)},
-                                      {std::to_string(counts.checks - counts.passed)}});
+  printer.print(texts::checkSummary,
+                {{countText(run.files.size(), texts::oneFile, texts::fileCount, form)},
+                 {countText(counts.checks, texts::oneCheck, texts::checkCount, form)},
+                 {std::to_string(counts.passed)},
+                 {std::to_string(counts.checks - counts.passed)}});
 }
 
 }  // namespace rezaro

@@ -56,6 +56,15 @@ struct CheckCounts {
 
 [[nodiscard]] CheckCounts countChecks(const CheckRun& run);
 
+// The names that the JSON report gives a file's problem ("not-assembled")
+// and a failed check's shortfall ("state-differs").
+[[nodiscard]] std::string_view problemName(FileProblem problem);
+[[nodiscard]] std::string_view shortfallName(CheckShortfall shortfall);
+
+// "out=1111 a=0000 carry=1 pc=4": the values asserted, out first, the
+// address in decimal.
+[[nodiscard]] std::string assertionsText(const StateAssertions& asserted);
+
 // Why the file's program could not be judged, as its report line says it:
 // "the source does not assemble (errors: 2)".
 [[nodiscard]] std::string describeFileProblem(const CheckedFile& file, TextForm form);
@@ -65,8 +74,9 @@ struct CheckCounts {
 [[nodiscard]] std::string_view describeCheckProblem(CheckProblem problem, TextForm form);
 
 // What is wrong at the column and what stands there: "expected four binary
-// digits, bit 3 first, as 0101, found "111"".
-[[nodiscard]] std::string describeCheckLineError(const CheckLineError& error, TextForm form);
+// digits, bit 3 first, as 0101, found "111""; the word cleaned in `charset`.
+[[nodiscard]] std::string describeCheckLineError(const CheckLineError& error, TextForm form,
+                                                 Charset charset);
 
 // What a failed check expected and what came instead, as its report line
 // says it behind the title; empty for a check that passed.
@@ -74,7 +84,7 @@ struct CheckCounts {
                                             TextForm form);
 
 // The message for a malformed check line, ended by a line feed: printed, or
-// as a string with the file's name as given.
+// as a UTF-8 string with the file's name as given.
 void printMalformedCheck(const MalformedCheck& malformed, TextPrinter& printer);
 [[nodiscard]] std::string malformedCheckMessage(const MalformedCheck& malformed, TextForm form);
 

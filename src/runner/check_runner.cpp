@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "checks/check_reader.h"
-#include "source/host_source.h"
+#include "runner/check_exports.h"
 #include "runner/check_report.h"
-#include "runner/program_loader.h"
 #include "runner/exit_status.h"
+#include "runner/program_loader.h"
+#include "source/host_source.h"
 
 namespace rezaro {
 
@@ -201,8 +202,12 @@ class CheckRunner {
   }
 
   void report() {
-    if (options_.report == TraceFormat::Json) {
+    if (options_.report == ReportFormat::Json) {
       io_.output.appendText(checkReportJson(run_, io_.jsonForm) + "\n");
+    } else if (options_.report == ReportFormat::Junit) {
+      io_.output.append(checkReportJunit(run_, io_.jsonForm));
+    } else if (options_.report == ReportFormat::Csv) {
+      io_.output.append(checkReportCsv(run_));
     } else if (run_.files.size() == options_.files.size()) {
       writeCheckReport(run_, io_.report);
     }

@@ -7,9 +7,9 @@
 
 namespace rezaro {
 
-// Where rezaro-run --check writes: the report on standard output, as text
-// or JSON (whose messages are in `jsonForm`, UTF-8), and messages on
-// standard error.
+// Where rezaro-run --check writes: the report on standard output (text, or
+// JSON, JUnit XML or CSV, whose messages are in `jsonForm`, UTF-8), and
+// messages on standard error.
 struct CheckIo {
   Host& host;
   const TerminalFacts& outputFacts;

@@ -1,5 +1,6 @@
 #include "runner/run_options.h"
 
+#include <array>
 #include <optional>
 
 namespace rezaro {
@@ -98,6 +99,10 @@ ScheduleReading inputSchedule(std::string_view value) {
   }
   return reading;
 }
+
+// The values of --format and --report, in the order of their enums.
+constexpr std::array<std::string_view, 4> TraceFormatNames = {"text", "json", "vcd", "csv"};
+constexpr std::array<std::string_view, 4> ReportFormatNames = {"text", "json", "junit", "csv"};
 
 enum class OptionKind { Flag, Valued, Unknown };
 
@@ -233,11 +238,11 @@ class OptionReader {
       error_ = reading.error;
       options_.schedule = std::move(reading.schedule);
     } else if (name == "--format") {
-      takeTextOrJson(name, value, options_.format, OptionProblem::Format);
+      takeChoice(name, value, TraceFormatNames, options_.format, OptionProblem::Format);
     } else if (name == "--checks") {
       options_.checksFile = value;
     } else if (name == "--report") {
-      takeTextOrJson(name, value, options_.report, OptionProblem::Report);
+      takeChoice(name, value, ReportFormatNames, options_.report, OptionProblem::Report);
     } else {
       takeShow(value);
     }
@@ -252,14 +257,18 @@ class OptionReader {
     options_.steps = *steps;
   }
 
-  // text or json: the trace's --format, or the report's.
-  void takeTextOrJson(std::string_view name, std::string_view value, TraceFormat& format,
-                      OptionProblem problem) {
-    if (value == "text" || value == "json") {
-      format = value == "text" ? TraceFormat::Text : TraceFormat::Json;
-    } else {
-      error_ = OptionError{problem, name, value, {}, {}};
+  // A named value among `names`, in the order of the enum it chooses.
+  template <typename Choice, std::size_t Count>
+  void takeChoice(std::string_view name, std::string_view value,
+                  const std::array<std::string_view, Count>& names, Choice& choice,
+                  OptionProblem problem) {
+    for (std::size_t at = 0; at < Count; ++at) {
+      if (value == names[at]) {
+        choice = static_cast<Choice>(at);
+        return;
+      }
     }
+    error_ = OptionError{problem, name, value, {}, {}};
   }
 
   void takeShow(std::string_view value) {

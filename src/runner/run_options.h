@@ -16,7 +16,8 @@ namespace rezaro {
 inline constexpr std::uint64_t MaxClocks = 1'000'000'000'000;
 
 enum class RunnerAction { Run, Disassemble, Check, Help, Version };
-enum class TraceFormat { Text, Json };
+enum class TraceFormat { Text, Json, Vcd, Csv };
+enum class ReportFormat { Text, Json, Junit, Csv };
 enum class TraceShow { All, Final };
 
 // What one rezaro-run command line asks for.
@@ -32,7 +33,7 @@ struct RunnerOptions {
   // report's format.
   std::vector<std::string_view> files;
   std::optional<std::string_view> checksFile;
-  TraceFormat report = TraceFormat::Text;
+  ReportFormat report = ReportFormat::Text;
 };
 
 enum class OptionProblem {
@@ -40,9 +41,9 @@ enum class OptionProblem {
   ValueMissing,     // `option` ends the command line without its value
   ValueUnexpected,  // `option` takes no value, but `value` was given with '='
   Steps,            // `value` is no number of clocks
-  Format,           // `value` is neither text nor json
+  Format,           // `value` is none of text, json, vcd and csv
   Show,             // `value` is neither all nor final
-  Report,           // `value` is neither text nor json
+  Report,           // `value` is none of text, json, junit and csv
   InShape,          // `part` of the --in `value` is not BITS or BITS@N
   InDigits,         // `part` does not start with four binary digits
   InClock,          // `part` names no clock from 1 to MaxClocks

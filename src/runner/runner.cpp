@@ -1,5 +1,6 @@
 #include "runner/runner.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -31,6 +32,9 @@ const RunnerText& expectedForm(std::string_view option) {
   }
   if (option == "--checks") {
     return check_texts::checksForm;
+  }
+  if (option == "--report") {
+    return texts::reportForm;
   }
   return option == "--show" ? texts::showForm : texts::formatForm;
 }
@@ -75,12 +79,10 @@ void reportOptionError(const OptionError& error, TextPrinter& printer) {
   }
 }
 
-// Japanese as the console shows it: UTF-8 on a UTF-8 terminal, else Shift_JIS.
-TextForm textForm(UserLanguage language, const ConsoleStyle& style) {
-  if (language == UserLanguage::English) {
-    return TextForm::English;
-  }
-  return style.readableTexts ? TextForm::Japanese : TextForm::ShiftJis;
+// Outside texts in the locale's set, names quoted where a person reads them.
+OutsideTexts outsideTexts(ConsoleSink& sink, const TerminalFacts& facts) {
+  return {outsideCharsetFor(sink.localeCharset()), outsideCharsetFor(sink.namesCharset()),
+          facts.terminal};
 }
 
 std::string slotList(const std::vector<int>& slots) {
@@ -91,21 +93,72 @@ std::string slotList(const std::vector<int>& slots) {
   return list;
 }
 
+// A run's end and the record of its last clock, if it ran one.
+struct LastClock {
+  std::optional<ClockRecord> record;
+  RunEnd end;
+};
+
+// Runs all but the last clock at full speed and watches only the last one. A
+// run that halts earlier ends on a clock that left the state as it found it,
+// which the state it ends in tells.
+LastClock runToLastClock(const Processor& processor, const InputSchedule& schedule, RunPlan plan) {
+  if (plan.clocks == 0) {
+    return {std::nullopt, processor.run(schedule, plan)};
+  }
+  --plan.clocks;
+  const RunEnd before = processor.run(schedule, plan);
+  if (before.halted) {
+    const MachineState& state = before.state;
+    return {ClockRecord{before.clocks, state.pc, processor.codes()[state.pc],
+                        schedule.inputAt(before.clocks), state},
+            before};
+  }
+  // One watched clock from where the rest of the run left the machine.
+  struct Keeper final : ClockObserver {
+    bool observe(const ClockRecord& seen) override {
+      record = seen;
+      return true;
+    }
+    std::optional<ClockRecord> record;
+  } keeper;
+  RunPlan last;
+  last.clocks = 1;
+  last.start = before.state;
+  last.clocksBefore = before.clocks;
+  last.observer = &keeper;
+  const RunEnd end = processor.run(schedule, last);
+  return {keeper.record, end};
+}
+
 // One run of the program, with standard output and standard error.
 class Runner {
  public:
   explicit Runner(RunnerIo io)
       : io_(io),
         outputFacts_(io.host.console().terminalFacts()),
+        errorFacts_(io.errors.terminalFacts()),
         outputStyle_(chooseConsoleStyle(outputFacts_)),
-        errorStyle_(chooseConsoleStyle(io.errors.terminalFacts())),
         output_(io.host.console(), outputStyle_.immediate),
-        errorOutput_(io.errors, errorStyle_.immediate),
-        errorForm_(textForm(io.language, errorStyle_)),
-        outputTexts_(output_, textForm(io.language, outputStyle_)),
-        errorTexts_(errorOutput_, errorForm_) {}
+        errorOutput_(io.errors, chooseConsoleStyle(errorFacts_).immediate),
+        errorForm_(textFormFor(io.language, io.errors.localeCharset())),
+        outputTexts_(output_, textFormFor(io.language, io.host.console().localeCharset()),
+                     outsideTexts(io.host.console(), outputFacts_)),
+        errorTexts_(errorOutput_, errorForm_, outsideTexts(io.errors, errorFacts_)) {}
 
+  // The status of the run, unless what it printed did not all arrive.
   int run(int argumentCount, const char* const* arguments) {
+    const int status = runCommand(argumentCount, arguments);
+    output_.flush();
+    if (!output_.failed()) {
+      return status;
+    }
+    errorTexts_.print(texts::outputNotWritten);
+    return OutputFailed;
+  }
+
+ private:
+  int runCommand(int argumentCount, const char* const* arguments) {
     const std::variant<RunnerOptions, OptionError> read =
         readRunnerOptions(argumentCount, arguments);
     if (const OptionError* error = std::get_if<OptionError>(&read)) {
@@ -135,7 +188,6 @@ class Runner {
     return runFile(options);
   }
 
- private:
   int runFile(const RunnerOptions& options) {
     const std::string file(options.file);
     const LoadedProgram loaded = namesImageFile(file)
@@ -180,13 +232,22 @@ class Runner {
     // Lamps only where a person looks at the table, on a terminal that shows them.
     const TraceStyle style{options.format, options.format == TraceFormat::Text &&
                                                outputFacts_.terminal && outputStyle_.readableTexts};
-    TraceWriter writer(output_, style, program.codes, options.steps);
+    TraceWriter writer(output_, style, program, options.steps);
     RunPlan plan;
     plan.clocks = options.steps;
     plan.stepping = options.stepping;
+    const std::uint8_t firstIn = options.schedule.inputAt(1);
     if (options.show == TraceShow::All) {
-      writer.writeHeader();
+      writer.writeHeader(firstIn);
       plan.observer = &writer;
+    } else if (writer.showsLastClock()) {
+      writer.writeHeader(firstIn);
+      const LastClock last = runToLastClock(processor, options.schedule, plan);
+      if (last.record) {
+        writer.observe(*last.record);
+      }
+      writer.writeEnd(last.end);
+      return RunCompleted;
     }
     writer.writeEnd(processor.run(options.schedule, plan));
     return RunCompleted;
@@ -194,8 +255,8 @@ class Runner {
 
   RunnerIo io_;
   TerminalFacts outputFacts_;
+  TerminalFacts errorFacts_;
   ConsoleStyle outputStyle_;
-  ConsoleStyle errorStyle_;
   OutputBuffer output_;
   OutputBuffer errorOutput_;
   TextForm errorForm_;

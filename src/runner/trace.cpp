@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "encoding/disassembler.h"
+#include "runner/trace_csv.h"
 
 namespace rezaro {
 
@@ -120,15 +121,35 @@ void stateFields(Line& line, const MachineState& state, bool lamps) {
 
 }  // namespace
 
-TraceWriter::TraceWriter(OutputBuffer& output, TraceStyle style, const ProgramCodes& codes,
+TraceWriter::TraceWriter(OutputBuffer& output, TraceStyle style, const ProgramImage& program,
                          std::uint64_t steps)
-    : output_(output), style_(style), stepWidth_(std::max<std::size_t>(4, digitCount(steps))) {
-  for (std::size_t slot = 0; slot < codes.size(); ++slot) {
-    statements_[slot] = paddedStatement(codes[slot]);
+    : output_(output),
+      style_(style),
+      stepWidth_(std::max<std::size_t>(4, digitCount(steps))),
+      vcd_(program.settings.clockSelection, program.settings.beepEnabled) {
+  for (std::size_t slot = 0; slot < program.codes.size(); ++slot) {
+    statements_[slot] = paddedStatement(program.codes[slot]);
   }
 }
 
-void TraceWriter::writeHeader() {
+bool TraceWriter::showsLastClock() const {
+  return style_.format == TraceFormat::Vcd || style_.format == TraceFormat::Csv;
+}
+
+void TraceWriter::writePending() {
+  output_.append(pending_);
+  pending_.clear();
+}
+
+void TraceWriter::writeHeader(std::uint8_t firstIn) {
+  if (style_.format == TraceFormat::Vcd) {
+    vcd_.appendHeader(pending_, firstIn);
+    return writePending();
+  }
+  if (style_.format == TraceFormat::Csv) {
+    appendCsvTraceHeader(pending_);
+    return writePending();
+  }
   if (style_.format == TraceFormat::Json) {
     return;
   }
@@ -159,10 +180,21 @@ void TraceWriter::writeHeader() {
 // Once the output cannot be written (a pipe that nobody reads any more),
 // the rows are no longer wanted, and the run goes on to its end at once.
 bool TraceWriter::observe(const ClockRecord& record) {
-  if (style_.format == TraceFormat::Json) {
-    writeJsonRow(record);
-  } else {
-    writeTextRow(record);
+  switch (style_.format) {
+    case TraceFormat::Text:
+      writeTextRow(record);
+      break;
+    case TraceFormat::Json:
+      writeJsonRow(record);
+      break;
+    case TraceFormat::Vcd:
+      vcd_.appendClock(pending_, record);
+      writePending();
+      break;
+    case TraceFormat::Csv:
+      appendCsvTraceRow(pending_, record);
+      writePending();
+      break;
   }
   return !output_.failed();
 }
@@ -202,11 +234,21 @@ void TraceWriter::writeJsonRow(const ClockRecord& record) {
   output_.endLine();
 }
 
+// The CSV has no end row: whether the run halted is the JSON's last line.
 void TraceWriter::writeEnd(const RunEnd& outcome) {
-  if (style_.format == TraceFormat::Json) {
-    writeJsonEnd(outcome);
-  } else {
-    writeTextEnd(outcome);
+  switch (style_.format) {
+    case TraceFormat::Text:
+      writeTextEnd(outcome);
+      break;
+    case TraceFormat::Json:
+      writeJsonEnd(outcome);
+      break;
+    case TraceFormat::Vcd:
+      vcd_.appendEnd(pending_, outcome.clocks);
+      writePending();
+      break;
+    case TraceFormat::Csv:
+      break;
   }
   output_.flush();
 }

@@ -47,7 +47,7 @@ expect 'rezaro prog.asm prog.zir ' ''
 expect 'rezaro-run ' "$runnable"
 expect 'rezaro-run --show final ' "$runnable"
 expect 'rezaro-run --s' $'--show\n--steps'
-expect 'rezaro-run --format ' $'json\ntext'
+expect 'rezaro-run --format ' $'csv\njson\ntext\nvcd'
 expect 'rezaro-run --show f' 'final'
 expect 'rezaro-run --e' '--every-clock'
 expect 'rezaro-run --steps ' ''
@@ -55,7 +55,7 @@ expect 'rezaro-run --in ' ''
 expect 'rezaro-run -- n' 'notes.txt'
 expect 'rezaro-run --disassemble p' $'prog.asm\nprog.zir'
 expect 'rezaro-run --ch' $'--check\n--checks'
-expect 'rezaro-run --check --report ' $'json\ntext'
+expect 'rezaro-run --check --report ' $'csv\njson\njunit\ntext'
 expect 'rezaro-run --check --checks ' $'class.checks\nlib'
 expect 'rezaro-run --check prog.asm ' "$runnable"
 

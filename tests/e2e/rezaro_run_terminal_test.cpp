@@ -81,6 +81,18 @@ TEST_F(RunTerminal, JapaneseMessagesInUtf8) {
   EXPECT_EQ(status, 2);
 }
 
+// A name that would fake a passed check is quoted as rezaro quotes names.
+TEST_F(RunTerminal, NamesInTheReportAreQuotedAsAShellReadsThem) {
+  const std::string name = "bob\rpass bob.asm:1 \"first lamp\" (clock 1)\x1b[K.asm";
+  folder.write(name, "; check \"first lamp\": after 1 out=0001\nOUT 0000\n");
+  const auto [output, status] = shown({"--check", name}, {"LANG=C.UTF-8"});
+  EXPECT_TRUE(
+      output.starts_with("FAIL 'bob'$'\\r''pass bob.asm:1 \"first lamp\" (clock 1)'$'\\033''"
+                         "[K.asm':1 \"first lamp\": expected out=0001"))
+      << output;
+  EXPECT_EQ(status, 1);
+}
+
 TEST_F(RunTerminal, SourceWithErrorsShowsRezarosTerminalListing) {
   folder.write("wrong.asm", "MOVA 0021\nMOVAB 0001\nJMP\n");
   const std::vector<std::string> colours = {"LANG=C.UTF-8", "TERM=xterm"};

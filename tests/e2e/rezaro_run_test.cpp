@@ -22,7 +22,8 @@ using testing::runProgram;
 using testing::TempFolder;
 
 const std::vector<std::string> English = {"LC_ALL=C"};
-const std::vector<std::string> Japanese = {"LANG=ja_JP.UTF-8"};
+// Texts follow the locale's set, redirected too: these expect Shift_JIS.
+const std::vector<std::string> Japanese = {"LANG=ja_JP.SJIS"};
 
 ProgramRun rezaroRun(const std::vector<std::string>& arguments, const TempFolder& folder,
                      const std::vector<std::string>& environment = English) {
@@ -102,6 +103,62 @@ TEST_F(RezaroRun, CounterTraceInBothFormats) {
                              "7 clocks, not halted: a 0000  b 0010  carry 0  out 0001  pc 1",
                          }));
   EXPECT_EQ(text.status, 0);
+}
+
+// The counter beeps on a manual clock: its dump ticks at every clock and
+// counts a press as 1 s. As CSV, the JSON rows' values under one header; with
+// --show final, the header and the last clock alone.
+TEST_F(RezaroRun, CounterAsWaveformDumpAndCsv) {
+  const ProgramRun vcd = rezaroRun({"--format", "vcd", "--steps", "3", "counter.zir"}, folder);
+  EXPECT_EQ(vcd.output, crlfLines({
+                            "$version REZaro rezaro-run 1.0 $end",
+                            "$comment clock: manual, one time unit a press $end",
+                            "$timescale 1 s $end",
+                            "$scope module rezaro $end",
+                            "$var wire 4 a a $end",
+                            "$var wire 4 b b $end",
+                            "$var wire 1 c carry $end",
+                            "$var wire 4 o out $end",
+                            "$var wire 4 p pc $end",
+                            "$var wire 4 i in $end",
+                            "$var event 1 t beep $end",
+                            "$upscope $end",
+                            "$enddefinitions $end",
+                            "#0",
+                            "$dumpvars",
+                            "b0000 a",
+                            "b0000 b",
+                            "0c",
+                            "b0000 o",
+                            "b0000 p",
+                            "b0000 i",
+                            "$end",
+                            "#1",
+                            "b0001 p",
+                            "1t",
+                            "#2",
+                            "b0010 p",
+                            "1t",
+                            "#3",
+                            "b0001 b",
+                            "b0011 p",
+                            "1t",
+                        }));
+  EXPECT_EQ(vcd.status, 0);
+  const ProgramRun csv =
+      rezaroRun({"--format=csv", "--steps", "3", "--in", "0101", "counter.zir"}, folder);
+  EXPECT_EQ(csv.output, crlfLines({
+                            "step,address,code,a,b,carry,out,pc,in",
+                            "1,0,112,0,0,0,0,1,5",
+                            "2,1,144,0,0,0,0,2,5",
+                            "3,2,81,0,1,0,0,3,5",
+                        }));
+  const ProgramRun final = rezaroRun(
+      {"--format=csv", "--show", "final", "--steps", "1000000000000", "counter.zir"}, folder);
+  EXPECT_EQ(final.output, crlfLines({
+                              "step,address,code,a,b,carry,out,pc,in",
+                              "1000000000000,3,241,0,5,0,4,1,0",
+                          }));
 }
 
 // timer: OUT 0001, ADDA 0001, JNC 0001, OUT 1111, JMP 0011. a counts up every
@@ -195,16 +252,25 @@ TEST_F(RezaroRun, SwitchesAndHalting) {
 
 // A pipe that nobody reads any more ends the rows: the run goes to its end at
 // once instead of formatting a trillion rows for nobody.
-TEST_F(RezaroRun, ClosedOutputEndsTheRows) {
+// Output that never arrived is no completed run, in any mode.
+TEST_F(RezaroRun, ClosedOutputEndsTheRunWithStatus3) {
   if (testing::programIsForWindows()) {
     GTEST_SKIP() << "Wine's pipes are not the program's own";
   }
   testing::RunOptions options = rezaroRunOptions();
   options.output = testing::StandardOutput::ClosedPipe;
   options.prefix = {testing::onPath("timeout"), "60"};
-  const ProgramRun run =
-      runProgram({"--steps", "1000000000000", "counter.zir"}, folder.path(), options);
-  EXPECT_EQ(run.status, 0);
+  folder.write("lamp.asm", "; check \"lamp\": after 1 out=0000\nOUT 0000\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--steps", "1000000000000", "counter.zir"},
+        std::vector<std::string>{"--check", "lamp.asm"}, std::vector<std::string>{"--help"}}) {
+    SCOPED_TRACE(arguments.front());
+    const ProgramRun run = runProgram(arguments, folder.path(), options);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.errors,
+              "rezaro-run: standard output cannot be written (a pipe that nobody reads, or a "
+              "full disk)\r\n");
+  }
 }
 
 struct OptionErrorCase {
@@ -229,8 +295,8 @@ TEST_F(RezaroRun, EveryOptionErrorIsOneLineNamingTheOptionAndItsForm) {
        "--in needs a value: BITS[@N][,BITS@N...], as 0101 or 0000,0001@5",
        "--in の後に値が必要です: BITS[@N][,BITS@N...] (例: 0101、0000,0001@5)"},
       {{"counter.zir", "--format"},
-       "--format needs a value: text or json",
-       "--format の後に値が必要です: text か json"},
+       "--format needs a value: text, json, vcd or csv",
+       "--format の後に値が必要です: text、json、vcd か csv"},
       {{"counter.zir", "--show"},
        "--show needs a value: all or final",
        "--show の後に値が必要です: all か final"},
@@ -244,8 +310,8 @@ TEST_F(RezaroRun, EveryOptionErrorIsOneLineNamingTheOptionAndItsForm) {
        "--steps \"1000000000001\": expected a number of clocks from 0 to 1000000000000",
        "--steps \"1000000000001\": " + steps + " を指定してください"},
       {{"--format", "xml", "counter.zir"},
-       "--format \"xml\": expected text or json",
-       "--format \"xml\": text か json を指定してください"},
+       "--format \"xml\": expected text, json, vcd or csv",
+       "--format \"xml\": text、json、vcd か csv を指定してください"},
       {{"--show", "last", "counter.zir"},
        "--show \"last\": expected all or final",
        "--show \"last\": all か final を指定してください"},
@@ -277,8 +343,8 @@ TEST_F(RezaroRun, EveryOptionErrorIsOneLineNamingTheOptionAndItsForm) {
        "--checks needs a value: a checks file",
        "--checks の後に値が必要です: チェックファイル"},
       {{"--check", "--report", "xml", "counter.zir"},
-       "--report \"xml\": expected text or json",
-       "--report \"xml\": text か json を指定してください"},
+       "--report \"xml\": expected text, json, junit or csv",
+       "--report \"xml\": text、json、junit か csv を指定してください"},
       {{"--checks", "class.checks", "counter.zir"},
        "--checks needs --check",
        "--checks は --check と一緒に指定してください"},
@@ -453,9 +519,9 @@ TEST_F(RezaroRun, HelpAndVersion) {
   EXPECT_EQ(english.status, 0);
   const ProgramRun japanese = rezaroRun({"--help"}, folder, Japanese);
   EXPECT_TRUE(japanese.output.starts_with(consoleBytes("使い方: rezaro-run [オプション] FILE\n")));
-  // LC_ALL is looked at first, LANG last.
-  EXPECT_EQ(rezaroRun({"--help"}, folder, {"LC_ALL=ja_JP.UTF-8", "LANG=C"}).output,
-            japanese.output);
+  // LC_ALL is looked at first, LANG last; a UTF-8 locale has UTF-8 texts.
+  EXPECT_TRUE(rezaroRun({"--help"}, folder, {"LC_ALL=ja_JP.UTF-8", "LANG=C"})
+                  .output.starts_with("使い方: rezaro-run [オプション] FILE\r\n"));
   EXPECT_EQ(rezaroRun({"--help"}, folder, {"LC_MESSAGES=C", "LANG=ja_JP.UTF-8"}).output,
             english.output);
 }

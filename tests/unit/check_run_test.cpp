@@ -112,6 +112,9 @@ TEST(CheckRun, AllPassingIsStatusZeroAndJapaneseIsShiftJisWhenRedirected) {
             testing::consoleBytes("合格 alice.asm:2 \"counts to fifteen first\" (クロック 30)\n"
                                   "1 ファイル、1 チェック: 合格 1、不合格 0\n"));
   EXPECT_EQ(run.status, 0);
+  MemoryHost again = classFolder();
+  EXPECT_TRUE(runChecks(again, {"--check", "alice.asm"})
+                  .output.ends_with("\r\n1 file, 1 check: 1 passed, 0 failed\r\n"));
 }
 
 TEST(CheckRun, FilesThatCannotBeJudgedFailAndFilesWithoutChecksSaySo) {
@@ -122,7 +125,7 @@ TEST(CheckRun, FilesThatCannotBeJudgedFailAndFilesWithoutChecksSaySo) {
                              "image file has 132 lines)\n"
                              "---- dan.zir: no checks\n"
                              "pass alice.asm:2 \"counts to fifteen first\" (clock 30)\n"
-                             "4 files, 1 checks: 1 passed, 0 failed\n"));
+                             "4 files, 1 check: 1 passed, 0 failed\n"));
   EXPECT_EQ(run.status, 1);
 }
 
@@ -140,7 +143,7 @@ TEST(CheckRun, MalformedCheckLinesAreNamedAndGiveStatusTwo) {
   // The other checks are judged all the same.
   EXPECT_EQ(source.output, crlf("---- eve.asm: no checks\n"
                                 "pass alice.asm:2 \"counts to fifteen first\" (clock 30)\n"
-                                "2 files, 1 checks: 1 passed, 0 failed\n"));
+                                "2 files, 1 check: 1 passed, 0 failed\n"));
   EXPECT_EQ(source.status, 2);
 
   MemoryHost again = classFolder({{"broken.checks", "check \"z\": halts\nafter 1 out=0001\n"}});
@@ -186,10 +189,10 @@ TEST(CheckRun, EveryMalformedLineSaysWhatItLacks) {
     EXPECT_EQ(describeCheckProblem(problem, TextForm::English), english);
     EXPECT_NE(describeCheckProblem(problem, TextForm::Japanese), "") << english;
   }
-  // A control byte of a check line is no command to a terminal.
-  const CheckLineError error{1, 20, CheckProblem::BitsExpected, "0\x1B[2J"};
-  EXPECT_EQ(describeCheckLineError(error, TextForm::English),
-            "expected four binary digits, bit 3 first, as 0101, found \"0?[2J\"");
+  // No control of a check line, C1 included, is a command to a terminal.
+  const CheckLineError error{1, 20, CheckProblem::BitsExpected, "0\x1B[2J\xC2\x9B"};
+  EXPECT_EQ(describeCheckLineError(error, TextForm::English, Charset::Utf8),
+            "expected four binary digits, bit 3 first, as 0101, found \"0\\033[2J\\302\\233\"");
 }
 
 TEST(CheckRun, AChecksFileThatCannotBeReadIsAUsageError) {

@@ -50,6 +50,21 @@ TEST(EmbedChecks, ReadsAndJudgesWithTheMessagesOfRezaroRun) {
   EXPECT_EQ(error.english, "expected four binary digits, bit 3 first, as 0101, found \",\"");
 }
 
+// Every message is UTF-8, whatever bytes the rejected word holds.
+TEST(EmbedChecks, MessagesEscapeTheBytesOfARejectedWord) {
+  const CheckList list = readSourceChecks(
+      "; check \"x\": after 1 pc=\xff\n"
+      "; check \"y\": after 1 out=\xc2\x9b\x83\n");
+  ASSERT_EQ(list.errors.size(), 2U);
+  EXPECT_EQ(list.errors[0].found, "\xff");
+  EXPECT_EQ(list.errors[0].english,
+            "expected an address from 0 to 15, or four binary digits, found \"\\377\"");
+  EXPECT_EQ(list.errors[0].japanese,
+            "pc には 0 から 15 までの 10 進数か 2 進数 4 桁が必要です (\"\\377\" があります)");
+  EXPECT_NE(list.errors[1].japanese.find("\"\\302\\233\\203\""), std::string::npos)
+      << list.errors[1].japanese;
+}
+
 TEST(EmbedChecks, RefusesWhatNoCheckLineGives) {
   Check check;
   check.expectation = Expectation::Within;  // no clocks

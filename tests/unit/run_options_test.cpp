@@ -51,6 +51,10 @@ TEST(RunOptions, ValuesFollowTheirOptionOrAnEqualsSignAndTheLastOneCounts) {
   EXPECT_EQ(options.action, RunnerAction::Disassemble);
   EXPECT_EQ(options.file, "prog.asm");
   EXPECT_EQ(accepted({"--format", "json", "--format", "text", "a.zir"}).format, TraceFormat::Text);
+  EXPECT_EQ(accepted({"--format=vcd", "a.zir"}).format, TraceFormat::Vcd);
+  EXPECT_EQ(accepted({"--format", "csv", "a.zir"}).format, TraceFormat::Csv);
+  EXPECT_EQ(accepted({"--check", "--report=junit", "a.zir"}).report, ReportFormat::Junit);
+  EXPECT_EQ(accepted({"--check", "--report", "csv", "a.zir"}).report, ReportFormat::Csv);
 }
 
 TEST(RunOptions, InputValuesHoldFromTheirClockOn) {
@@ -69,12 +73,12 @@ TEST(RunOptions, CheckTakesEveryFileInOrderAChecksFileAndAReportFormat) {
   EXPECT_EQ(plain.action, RunnerAction::Check);
   EXPECT_EQ(plain.files, (std::vector<std::string_view>{"b.asm", "a.zir"}));
   EXPECT_FALSE(plain.checksFile);
-  EXPECT_EQ(plain.report, TraceFormat::Text);
+  EXPECT_EQ(plain.report, ReportFormat::Text);
   const RunnerOptions options =
       accepted({"--report=json", "--checks", "class.checks", "--check", "--", "-x.asm"});
   EXPECT_EQ(options.files, (std::vector<std::string_view>{"-x.asm"}));
   EXPECT_EQ(options.checksFile, "class.checks");
-  EXPECT_EQ(options.report, TraceFormat::Json);
+  EXPECT_EQ(options.report, ReportFormat::Json);
 }
 
 TEST(RunOptions, DoubleDashEndsTheOptions) {

@@ -87,6 +87,28 @@ TEST(RunnerTexts, PrinterChoosesTheFormAndFillsNamesThroughTheSink) {
 
 // Each problem says what belonged where the image went wrong; a bit line also
 // names the slot and the bit it holds.
+// A title in the other set is converted; what the set lacks, and what forms
+// no character, is escaped.
+TEST(RunnerTexts, TitlesAreShownInTheReportsSet) {
+  const struct {
+    std::string title;
+    Charset charset;
+    std::string shown;
+  } cases[] = {
+      {"lamp\r", Charset::Utf8, "lamp\\r"},
+      {"ランプ①ｱ", Charset::Utf8, "ランプ①ｱ"},
+      {"\x83\x89\x83\x93\x83v\x87\x40\xb1", Charset::Utf8, "ランプ①ｱ"},
+      {"\x83\x89\x85\x40\xff", Charset::Utf8, "\\203\\211\\205@\\377"},  // not all Shift_JIS
+      {"\x83\x89\x85\x40", Charset::Utf8, "ラ\\205@"},                   // 85 40 unassigned
+      {"ランプ①ｱ", Charset::ShiftJis, "\x83\x89\x83\x93\x83v\x87\x40\xb1"},
+      {"\xf0\x9f\x98\x80!\xc2\x9b\x1b", Charset::ShiftJis, "\\360\\237\\230\\200!\\302\\233\\033"},
+      {"\x83\x89\x83\x93\x83v", Charset::ShiftJis, "\x83\x89\x83\x93\x83v"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shownTitle(c.title, c.charset), c.shown) << c.title;
+  }
+}
+
 TEST(RunnerTexts, ImageErrorsSayWhatTheLineShouldHold) {
   const struct {
     ImageError error;

@@ -80,5 +80,31 @@ TEST(TerminalNames, QuotesAndEscapesAsLsDoesOnATerminal) {
   }
 }
 
+struct CleanCase {
+  std::string text;
+  std::string utf8;      // cleaned as UTF-8
+  std::string shiftJis;  // cleaned as Shift_JIS
+};
+
+// Titles, words and redirected names: the same escapes as above, no quotes.
+TEST(TerminalNames, CleanTextEscapesWhatWouldActOrFormsNoCharacter) {
+  const CleanCase cases[] = {
+      {"first lamp", "first lamp", "first lamp"},
+      {"bob\rpass\x1b[K", "bob\\rpass\\033[K", "bob\\rpass\\033[K"},
+      {"a\tb\x7f", "a\\tb\\177", "a\\tb\\177"},
+      {"\xc2\x9b"
+       "2J",
+       "\\302\\2332J", "\\302\\2332J"},  // CSI
+      {"ランプ", "ランプ", "\\343\\203\\251\\343\\203\\263\\343\\203\\227"},
+      {"\x83\x89\x83\x93\x83v", "\\203\\211\\203\\223\\203v", "\x83\x89\x83\x93\x83v"},
+      {"\xb1\xa0\x80\xfd", "\\261\\240\\200\\375", "\xb1\\240\\200\\375"},
+      {"\x83", "\\203", "\\203"},
+  };
+  for (const CleanCase& c : cases) {
+    EXPECT_EQ(cleanText(c.text, Charset::Utf8), c.utf8) << c.text;
+    EXPECT_EQ(cleanText(c.text, Charset::ShiftJis), c.shiftJis) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace rezaro

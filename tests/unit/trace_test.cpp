@@ -19,8 +19,8 @@ std::string traceOf(const ProgramCodes& codes, TraceStyle style, std::uint64_t s
   CapturedSink sink;
   {
     OutputBuffer output(sink, false);
-    TraceWriter writer(output, style, codes, steps);
-    writer.writeHeader();
+    TraceWriter writer(output, style, ProgramImage{codes, {}}, steps);
+    writer.writeHeader(schedule.inputAt(1));
     RunPlan plan;
     plan.clocks = steps;
     plan.observer = &writer;

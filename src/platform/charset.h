@@ -1,0 +1,13 @@
+#pragma once
+
+namespace rezaro {
+
+// The character set of a text: what a locale or a console's code page says,
+// and what text from outside the program is judged in before it is printed.
+enum class Charset {
+  Utf8,      // C1 controls and bytes that form no UTF-8 are escaped
+  ShiftJis,  // bytes that form no Shift_JIS character are escaped
+  Unknown,   // any other set: bytes from 0x80 up may be its letters
+};
+
+}  // namespace rezaro
