@@ -90,6 +90,22 @@ struct Assembly {
 [[nodiscard]] Assembly assemble(std::string_view sourceBytes, std::string_view sourceName,
                                 std::optional<std::string_view> imageName = std::nullopt);
 
+// What the page tells a learner about one of the sixteen opcodes.
+struct InstructionGuide {
+  std::uint8_t opcode = 0;
+  std::string encoding;      // "0011 iiii"; "0001 0000" where no immediate is written
+  std::string form;          // as written: "MOV A, iiii"; empty for the two unassigned codes
+  std::string mnemonic;      // as the assembler reads it, joined: "MOVA"
+  std::string_view example;  // a statement that assembles to this opcode
+  bool takesImmediate = false;
+  bool regular = false;       // false: using it draws a warning (and no statement gives 8 or 10)
+  std::string_view japanese;  // what one clock of it does, UTF-8
+  std::string_view english;
+};
+
+// The sixteen opcodes, indexed by opcode.
+[[nodiscard]] std::array<InstructionGuide, 16> instructionGuide();
+
 // A program as an image file holds it: the sixteen code bytes, slot 0 first,
 // and the settings of the clock and beep lines.
 struct Program {

@@ -5,19 +5,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "encoding/instruction_help.h"
 #include "encoding/instruction_table.h"
 
 namespace rezaro {
 
 namespace {
-
-// Each opcode's mnemonic with its register operands spelt apart; the reader
-// joins the letters again ("MOV A, B" reads as MOVAB). Empty where the
-// instruction table has no mnemonic.
-constexpr std::array<std::string_view, 16> Spellings = {
-    "ADD A", "MOV A, B", "IN A", "MOV A", "MOV B, A", "ADD B", "IN B", "MOV B",
-    "",      "OUT B",    "",     "OUT",   "JNC B",    "JMP B", "JNC",  "JMP",
-};
 
 // Statements are padded to this width before their comments.
 constexpr std::size_t CommentColumn = 16;
@@ -79,7 +72,9 @@ std::string unwritableLine(std::uint8_t code, int slot) {
 }  // namespace
 
 std::optional<std::string> statementFor(std::uint8_t code) {
-  const std::string_view spelling = Spellings[code >> 4];
+  // The register operands are spelt apart; the reader joins the letters again
+  // ("MOV A, B" reads as MOVAB).
+  const std::string_view spelling = InstructionHelp[code >> 4].spelling;
   const unsigned immediate = code & 0xFU;
   if (spelling.empty()) {
     return std::nullopt;
@@ -87,13 +82,10 @@ std::optional<std::string> statementFor(std::uint8_t code) {
   if (code == 0) {
     return "NOP";
   }
-  std::string statement(spelling);
   if (InstructionTable[code >> 4].takesImmediate || immediate != 0) {
-    // A comma only where a register operand stands before the digits.
-    statement += spelling.find(' ') == std::string_view::npos ? " " : ", ";
-    statement += binaryDigits(immediate);
+    return withImmediate(spelling, binaryDigits(immediate));
   }
-  return statement;
+  return std::string(spelling);
 }
 
 Disassembly disassemble(const ProgramImage& image) {

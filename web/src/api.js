@@ -478,7 +478,21 @@ function makeRezaro(createRezaroModule) {
     }
   }
 
+  // The sixteen opcodes as the core explains them: { opcode, encoding
+  // ('0011 iiii'), form ('MOV A, iiii'; '' for the two unassigned codes),
+  // mnemonic ('MOVA'), example, takesImmediate, regular, ja, en }.
+  const GuideFields = ['encoding', 'form', 'mnemonic', 'example', 'ja', 'en'];
+  const instructionGuide = Object.freeze(Array.from({ length: SlotCount }, (_, opcode) => {
+    const flags = module._rezaro_guide_flags(opcode);
+    const entry = { opcode, takesImmediate: (flags & 1) !== 0, regular: (flags & 2) !== 0 };
+    GuideFields.forEach((field, number) => {
+      entry[field] = readString(module._rezaro_guide_text(opcode, number));
+    });
+    return Object.freeze(entry);
+  }));
+
   return Object.freeze({
+    instructionGuide,
     assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine, runChecks,
   });
 }

@@ -7,6 +7,7 @@
 // sixteen code bytes, its clock and its beep.
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -71,6 +72,22 @@ struct RunRecord {
   int stop = 0;
   std::vector<std::uint32_t> steps;
 };
+
+// The guide's texts as strings that JavaScript reads like any other.
+std::array<std::array<std::string, 6>, 16> guideTexts() {
+  std::array<std::array<std::string, 6>, 16> texts;
+  const auto guide = rezaro::embed::instructionGuide();
+  for (std::size_t opcode = 0; opcode < guide.size(); ++opcode) {
+    const rezaro::embed::InstructionGuide& entry = guide[opcode];
+    texts[opcode] = {entry.encoding,
+                     entry.form,
+                     entry.mnemonic,
+                     std::string(entry.example),
+                     std::string(entry.japanese),
+                     std::string(entry.english)};
+  }
+  return texts;
+}
 
 }  // namespace
 
@@ -443,6 +460,21 @@ EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_result_english(const CheckR
 
 EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_result_japanese(const CheckResult* result) {
   return &result->japanese;
+}
+
+// --- the instruction guide
+
+// Field 0 the encoding, 1 the written form, 2 the mnemonic as read, 3 the
+// example, 4 the Japanese text, 5 the English text.
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_guide_text(int opcode, int field) {
+  static const std::array<std::array<std::string, 6>, 16> texts = guideTexts();
+  return &texts.at(static_cast<std::size_t>(opcode)).at(static_cast<std::size_t>(field));
+}
+
+// Bit 0: it takes an immediate; bit 1: it is regular.
+EMSCRIPTEN_KEEPALIVE int rezaro_guide_flags(int opcode) {
+  const auto guide = rezaro::embed::instructionGuide().at(static_cast<std::size_t>(opcode));
+  return (guide.takesImmediate ? 1 : 0) | (guide.regular ? 2 : 0);
 }
 
 }  // extern "C"

@@ -6,7 +6,10 @@
 // wrong: the assembler's messages do (see the editor's lint marks).
 import { autocompletion, snippetCompletion } from '@codemirror/autocomplete';
 import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/language';
+import { hoverTooltip } from '@codemirror/view';
 import { Tag, tags } from '@lezer/highlight';
+import { i18n } from './i18n.js';
+import { reference } from './reference.js';
 
 const SlotCount = 16;
 
@@ -182,7 +185,93 @@ const statementOptions = forms.filter(({ statement }) => statement !== null).map
     detail: `${bits} ${immediate ? 'iiii' : '0000'}`,
     type: irregular ? 'irregular' : 'keyword',
     boost: irregular ? -1 : 0,
+    info: () => helpElement(instructionHelp(guide[opcode])),
   });
+});
+
+// The help on an instruction, an immediate and the directive: the core's
+// instruction guide and settings, in the page's language.
+const guide = window.rezaro.instructionGuide;
+const japanese = () => i18n.language === 'ja';
+
+function instructionHelp({ encoding, form, ja, en, example }) {
+  return `${encoding}  ${form}\n${japanese() ? ja : en}\n${japanese() ? '例' : 'Example'}: ${example}`;
+}
+
+function immediateHelp(digits) {
+  const value = parseInt(digits, 2);
+  return japanese() ? `${digits} = 10 進数の ${value}` : `${digits} = ${value} in decimal`;
+}
+
+function directiveHelp(line) {
+  const { clock, beep } = window.rezaro.assemble(line, 'directive.asm').settings;
+  if (japanese()) {
+    return `クロック: ${clock === 'manual' ? '手動' : `${clock} Hz`}、ビープ: ${beep ? 'あり' : 'なし'}`;
+  }
+  return `Clock: ${clock === 'manual' ? 'manual' : `${clock} Hz`}, beep: ${beep ? 'on' : 'off'}`;
+}
+
+// The help's text, and for an instruction a button that opens the reference at it.
+function helpElement(text, opcode) {
+  const element = document.createElement('div');
+  element.className = 'rezaro-help';
+  element.textContent = text;
+  if (opcode !== undefined) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'reference-link';
+    button.textContent = i18n.text('reference');
+    button.addEventListener('click', () => reference.open(opcode));
+    element.append('\n', button);
+  }
+  return element;
+}
+
+// The run of letters, or of digits, around `offset` in `text`.
+function wordAround(text, offset) {
+  const kind = /[0-9]/.test(text[offset]) ? /[0-9]/ : /[A-Za-z]/;
+  if (!kind.test(text[offset] || '')) {
+    return null;
+  }
+  let from = offset;
+  let to = offset;
+  while (from > 0 && kind.test(text[from - 1])) {
+    --from;
+  }
+  while (to < text.length && kind.test(text[to])) {
+    ++to;
+  }
+  return { from, to, word: text.slice(from, to) };
+}
+
+function helpAt(line, offset) {
+  const comment = line.text.indexOf(';');
+  if (comment >= 0 && offset > comment) {
+    const at = line.text.indexOf('@', comment);
+    return line.number === 1 && at >= 0 && offset >= at ? { from: at, to: line.text.length, text: directiveHelp(line.text) } : null;
+  }
+  const found = wordAround(line.text, offset);
+  if (found === null) {
+    return null;
+  }
+  if (/^[01]{4}$/.test(found.word)) {
+    return { ...found, text: immediateHelp(found.word) };
+  }
+  const entry = guide.find(({ mnemonic }) => mnemonic !== '' && mnemonic === lettersOf(line.text));
+  return entry && /^[A-Za-z]/.test(found.word) ? { ...found, text: instructionHelp(entry), opcode: entry.opcode } : null;
+}
+
+const help = hoverTooltip((view, pos) => {
+  const line = view.state.doc.lineAt(pos);
+  const found = helpAt(line, pos - line.from);
+  if (found === null) {
+    return null;
+  }
+  return {
+    pos: line.from + found.from,
+    end: line.from + found.to,
+    create: () => ({ dom: helpElement(found.text, found.opcode) }),
+  };
 });
 
 function completeStatement(context) {
@@ -198,4 +287,5 @@ export const rezaroLanguage = [
   StreamLanguage.define(parser),
   syntaxHighlighting(style),
   autocompletion({ override: [completeStatement], activateOnTyping: false }),
+  help,
 ];

@@ -340,6 +340,108 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('hover and completion explain instructions with the API\'s guide, immediates and the directive, in both languages', async () => {
+    const page = await openPage();
+    await typeSource(page, ';@CLOCK=1 BEEP=0\nMOV A, 0101\nJNC B\nOUT B\n');
+    const guide = api.instructionGuide;
+    // The middle of the character at `column` (from 0) of line `line` (from 0).
+    const hoverAt = async (line, column) => {
+      const { x, y } = await page.evaluate((lineIndex, offset) => {
+        const walker = document.createTreeWalker(document.querySelectorAll('.cm-content .cm-line')[lineIndex], NodeFilter.SHOW_TEXT);
+        let node = walker.nextNode();
+        while (offset >= node.length) {
+          offset -= node.length;
+          node = walker.nextNode();
+        }
+        const range = document.createRange();
+        range.setStart(node, offset);
+        range.setEnd(node, offset + 1);
+        const box = range.getBoundingClientRect();
+        return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      }, line, column);
+      await page.mouse.move(x, y);
+      const text = await (await page.waitForSelector('.rezaro-help')).evaluate((element) => element.textContent);
+      await page.mouse.move(0, 0);
+      await page.waitForSelector('.rezaro-help', { hidden: true });
+      return text;
+    };
+    // [line, column, the guide's opcode or null]
+    const cases = [[1, 1, 3], [2, 0, 12], [3, 4, 9]];
+    for (const language of ['ja', 'en']) {
+      if (language === 'en') {
+        await page.click('#lang');
+      }
+      for (const [line, column, opcode] of cases) {
+        const text = await hoverAt(line, column);
+        const entry = guide[opcode];
+        for (const part of [entry.encoding, entry.form, entry[language], entry.example]) {
+          assert.ok(text.includes(part), `${text} lacks ${part}`);
+        }
+      }
+      assert.match(await hoverAt(1, 8), /^0101 = .*5/);
+      assert.match(await hoverAt(0, 4), language === 'ja' ? /1 Hz.*なし/ : /1 Hz.*off/);
+      await page.click('#source');
+      await pressWithControl(page, 'End');
+      await pressWithControl(page, 'Space');
+      const info = await (await page.waitForSelector('.cm-completionInfo .rezaro-help')).evaluate((element) => element.textContent);
+      const label = await page.$eval('.cm-tooltip-autocomplete li[aria-selected] .cm-completionLabel', (item) => item.textContent);
+      const chosen = guide.find(({ form, takesImmediate }) => form !== '' && label === (takesImmediate ? form.replace('iiii', '0000') : form));
+      assert.ok(info.includes(chosen[language]) && info.includes(chosen.encoding), `${label}: ${info}`);
+      await page.keyboard.press('Escape');
+    }
+    await page.close();
+  });
+
+  test('the instruction reference: sixteen entries from the API\'s guide, opened by F1, its button and a hover, axe-clean', async () => {
+    const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+    const page = await openPage(pageUrl, { bypassCsp: true });
+    await page.addScriptTag({ content: axeSource });
+    await typeSource(page, 'MOV A, 0101\n');
+    const isOpen = () => page.$eval('#instruction-reference', (dialog) => dialog.open);
+    for (const language of ['ja', 'en']) {
+      if (language === 'en') {
+        await page.click('#lang');
+      }
+      await page.keyboard.press('F1');
+      assert.equal(await isOpen(), true);
+      const entries = await page.$$eval('#instruction-reference [data-opcode]', (items) =>
+        items.map((item) => [Number(item.dataset.opcode), item.textContent]));
+      assert.deepEqual(entries.map(([opcode]) => opcode), [...Array(16).keys()]);
+      for (const [opcode, text] of entries) {
+        const entry = api.instructionGuide[opcode];
+        assert.ok(text.includes(entry.encoding) && text.includes(entry[language]) && text.includes(entry.form), text);
+      }
+      const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+        .filter((violation) => ['serious', 'critical'].includes(violation.impact)).map((violation) => violation.id));
+      assert.deepEqual(violations, []);
+      await page.keyboard.press('Escape');
+      assert.equal(await isOpen(), false);
+    }
+    await page.focus('#reference-open');
+    await page.keyboard.press('Enter');
+    assert.equal(await isOpen(), true);
+    await page.focus('#reference-close');
+    await page.keyboard.press('Enter');
+    assert.equal(await isOpen(), false);
+    // From the hover on MOV, at MOV A's entry.
+    const box = await (await page.$('.cm-content .cm-line')).boundingBox();
+    await page.mouse.move(box.x + 8, box.y + box.height / 2);
+    await (await page.waitForSelector('.rezaro-help .reference-link')).click();
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.opcode), '3');
+    await page.close();
+  });
+
+  test('the instruction reference fits a phone', async () => {
+    const page = await openPage(pageUrl, { width: 390 });
+    await page.click('#reference-open');
+    const { dialog, viewport } = await page.evaluate(() => ({
+      dialog: document.getElementById('instruction-reference').getBoundingClientRect().right,
+      viewport: document.documentElement.clientWidth,
+    }));
+    assert.ok(dialog <= viewport, `${dialog} > ${viewport}`);
+    await page.close();
+  });
+
   test('find, replace and go to line, their words in the page\'s language', async () => {
     const page = await openPage();
     await typeSource(page, 'MOVA 0001\nOUT 0001\nJMP 0001\n');
