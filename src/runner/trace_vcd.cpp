@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "driver/version.h"
+#include "diagnostics/version.h"
 
 namespace rezaro {
 
