@@ -8,8 +8,8 @@
 #include "diagnostics/messages.h"
 #include "driver/completion.h"
 #include "listing/listing_printer.h"
-#include "source/host_source.h"
 #include "source/byte_classes.h"
+#include "source/host_source.h"
 
 namespace rezaro {
 

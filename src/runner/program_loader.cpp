@@ -6,8 +6,8 @@
 #include "assembler/assembly.h"
 #include "diagnostics/console.h"
 #include "listing/listing_printer.h"
-#include "source/host_source.h"
 #include "source/byte_classes.h"
+#include "source/host_source.h"
 
 namespace rezaro {
 

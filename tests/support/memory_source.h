@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "source/host_source.h"
 #include "platform/memory_host.h"
+#include "source/host_source.h"
 #include "source/source_stream.h"
 #include "support/faulty_host.h"
 

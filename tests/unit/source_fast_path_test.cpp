@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "assembler/diagnostics.h"
-#include "source/host_source.h"
 #include "platform/system_host.h"
+#include "source/host_source.h"
 #include "source/source_stream.h"
 #include "source/statement_reader.h"
 #include "support/captured_console.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "source/host_source.h"
 #include "platform/system_host.h"
+#include "source/host_source.h"
 #include "support/memory_source.h"
 #include "support/temp_folder.h"
 
