@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/crlf.h"
+#include "support/shift_jis.h"
 #include "support/temp_folder.h"
 
 namespace rezaro::testing {
@@ -132,6 +134,14 @@ UnprivilegedPrefix unprivilegedPrefix() {
 }
 
 bool programIsForWindows() { return std::getenv("REZARO_TARGET_WINDOWS") != nullptr; }
+
+std::string shiftJisJapaneseLocale() {
+  return programIsForWindows() ? "LANG=ja_JP.UTF-8" : "LANG=ja_JP.SJIS";
+}
+
+std::string underJapaneseUtf8Locale(std::string_view utf8) {
+  return programIsForWindows() ? consoleBytes(utf8) : withCrLf(utf8);
+}
 
 std::filesystem::path programUnderTest(Program program) {
   const char* assembler = std::getenv("REZARO_PROGRAM");

@@ -76,4 +76,13 @@ UnprivilegedPrefix unprivilegedPrefix();
 // is set): Linux's special files give way to Windows file names.
 bool programIsForWindows();
 
+// A Japanese user's environment whose texts are Shift_JIS: a Shift_JIS locale
+// on Linux; for a Windows build a Japanese UTF-8 locale, which Wine runs with
+// code page 932 (it knows no Shift_JIS locale and would run in English).
+std::string shiftJisJapaneseLocale();
+
+// What rezaro-run shows of `utf8` (LF line ends) under LANG=ja_JP.UTF-8: UTF-8
+// on Linux; Shift_JIS for a Windows build, whose code page is then 932.
+std::string underJapaneseUtf8Locale(std::string_view utf8);
+
 }  // namespace rezaro::testing

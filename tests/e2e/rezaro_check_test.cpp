@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "e2e/program_run.h"
-#include "support/crlf.h"
 #include "support/shift_jis.h"
 #include "support/temp_folder.h"
 
@@ -16,7 +15,6 @@ namespace {
 
 using testing::ProgramRun;
 using testing::TempFolder;
-using testing::withCrLf;
 
 ProgramRun rezaroCheck(const std::vector<std::string>& arguments, const TempFolder& folder,
                        const std::vector<std::string>& environment = {"LC_ALL=C"}) {
@@ -43,19 +41,19 @@ class RezaroCheck : public ::testing::Test {
 TEST_F(RezaroCheck, TheExamplesPassTheirOwnChecks) {
   // Under a UTF-8 locale the report is UTF-8, redirected or not.
   const ProgramRun run = rezaroCheck({"counter.asm", "timer.asm"}, folder, {"LANG=ja_JP.UTF-8"});
-  EXPECT_EQ(run.output,
-            withCrLf("合格 counter.asm:5 \"starts at zero\" (クロック 2)\n"
-                     "合格 counter.asm:6 \"counts up one by one\" (クロック 11)\n"
-                     "合格 counter.asm:7 \"wraps from 1111 to 0000\" (クロック 48)\n"
-                     "合格 counter.asm:8 \"keeps counting\" (48 クロックごとの繰り返し、"
-                     "クロック 2 から)\n"
-                     "合格 timer.asm:7 \"first lamp at once\" (クロック 1)\n"
-                     "合格 timer.asm:8 \"still counting\" (クロック 31)\n"
-                     "合格 timer.asm:9 \"all four lamps\" (クロック 34)\n"
-                     "合格 timer.asm:10 \"lamps in order\" (クロック 34)\n"
-                     "合格 timer.asm:11 \"stays lit\" (2 クロックごとの繰り返し、"
-                     "クロック 34 から)\n"
-                     "2 ファイル、9 チェック: 合格 9、不合格 0\n"));
+  EXPECT_EQ(run.output, testing::underJapaneseUtf8Locale(
+                            "合格 counter.asm:5 \"starts at zero\" (クロック 2)\n"
+                            "合格 counter.asm:6 \"counts up one by one\" (クロック 11)\n"
+                            "合格 counter.asm:7 \"wraps from 1111 to 0000\" (クロック 48)\n"
+                            "合格 counter.asm:8 \"keeps counting\" (48 クロックごとの繰り返し、"
+                            "クロック 2 から)\n"
+                            "合格 timer.asm:7 \"first lamp at once\" (クロック 1)\n"
+                            "合格 timer.asm:8 \"still counting\" (クロック 31)\n"
+                            "合格 timer.asm:9 \"all four lamps\" (クロック 34)\n"
+                            "合格 timer.asm:10 \"lamps in order\" (クロック 34)\n"
+                            "合格 timer.asm:11 \"stays lit\" (2 クロックごとの繰り返し、"
+                            "クロック 34 から)\n"
+                            "2 ファイル、9 チェック: 合格 9、不合格 0\n"));
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.status, 0);
 }
@@ -75,8 +73,9 @@ TEST_F(RezaroCheck, AMalformedCheckLineIsAUsageError) {
   folder.write("eve.asm", "; check \"x\": after 1 out=0021\r\nOUT 0001\r\n");
   const ProgramRun malformed = rezaroCheck({"eve.asm"}, folder, {"LANG=ja_JP.UTF-8"});
   EXPECT_EQ(malformed.errors,
-            withCrLf("rezaro-run: eve.asm:1:26: 2 進数 4 桁 (ビット 3 が先、例: 0101) が"
-                     "必要です (\"0021\" があります)\n"));
+            testing::underJapaneseUtf8Locale(
+                "rezaro-run: eve.asm:1:26: 2 進数 4 桁 (ビット 3 が先、例: 0101) が"
+                "必要です (\"0021\" があります)\n"));
   EXPECT_EQ(malformed.status, 2);
 }
 
@@ -103,21 +102,22 @@ TEST_F(RezaroCheck, TitlesFollowTheLocalesSetAndNoControlPasses) {
                "; check \"\xC2\x9B"
                "2J ランプ\": after 1 out=0000\nOUT 0000\n");
   folder.write("sjis.asm", "; check \"\x83\x89\x83\x93\x83v\": after 1 out=0000\nOUT 0000\n");
+  const std::string shiftJis = testing::shiftJisJapaneseLocale();
   const struct {
-    const char* locale;
+    std::string locale;
     const char* file;
     std::string line;
   } cases[] = {
       {"LC_ALL=C", "csi.asm", "pass csi.asm:1 \"\\302\\2332J ランプ\" (clock 1)\r\n"},
       {"LC_ALL=C", "sjis.asm", "pass sjis.asm:1 \"ランプ\" (clock 1)\r\n"},
-      {"LANG=ja_JP.UTF-8", "sjis.asm", "合格 sjis.asm:1 \"ランプ\" (クロック 1)\r\n"},
-      {"LANG=ja_JP.SJIS", "csi.asm",
+      {"LANG=ja_JP.UTF-8", "sjis.asm",
+       testing::underJapaneseUtf8Locale("合格 sjis.asm:1 \"ランプ\" (クロック 1)\n")},
+      {shiftJis, "csi.asm",
        testing::consoleBytes("合格 csi.asm:1 \"\\302\\2332J ランプ\" (クロック 1)\n")},
-      {"LANG=ja_JP.SJIS", "sjis.asm",
-       testing::consoleBytes("合格 sjis.asm:1 \"ランプ\" (クロック 1)\n")},
+      {shiftJis, "sjis.asm", testing::consoleBytes("合格 sjis.asm:1 \"ランプ\" (クロック 1)\n")},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.locale) + " " + c.file);
+    SCOPED_TRACE(c.locale + " " + c.file);
     const ProgramRun run = rezaroCheck({c.file}, folder, {c.locale});
     EXPECT_TRUE(run.output.starts_with(c.line)) << run.output;
     EXPECT_EQ(run.status, 0);

@@ -23,7 +23,7 @@ using testing::TempFolder;
 
 const std::vector<std::string> English = {"LC_ALL=C"};
 // Texts follow the locale's set, redirected too: these expect Shift_JIS.
-const std::vector<std::string> Japanese = {"LANG=ja_JP.SJIS"};
+const std::vector<std::string> Japanese = {testing::shiftJisJapaneseLocale()};
 
 ProgramRun rezaroRun(const std::vector<std::string>& arguments, const TempFolder& folder,
                      const std::vector<std::string>& environment = English) {
@@ -521,7 +521,8 @@ TEST_F(RezaroRun, HelpAndVersion) {
   EXPECT_TRUE(japanese.output.starts_with(consoleBytes("使い方: rezaro-run [オプション] FILE\n")));
   // LC_ALL is looked at first, LANG last; a UTF-8 locale has UTF-8 texts.
   EXPECT_TRUE(rezaroRun({"--help"}, folder, {"LC_ALL=ja_JP.UTF-8", "LANG=C"})
-                  .output.starts_with("使い方: rezaro-run [オプション] FILE\r\n"));
+                  .output.starts_with(
+                      testing::underJapaneseUtf8Locale("使い方: rezaro-run [オプション] FILE\n")));
   EXPECT_EQ(rezaroRun({"--help"}, folder, {"LC_MESSAGES=C", "LANG=ja_JP.UTF-8"}).output,
             english.output);
 }
