@@ -162,7 +162,8 @@ std::string utf8Of(std::string_view character) {
     appendUtf8(out, HalfWidthKatakana + lead - 0xA1U);
     return out;
   }
-  const std::uint32_t code = lead << 8 | static_cast<unsigned char>(character[1]);
+  const std::uint32_t code =
+      (std::uint32_t{lead} << 8U) | std::uint32_t{static_cast<unsigned char>(character[1])};
   const std::optional<std::uint32_t> entry = entryFor(table::ByShiftJis, code, codeOf);
   if (!entry) {
     return cleanText(character, Charset::Utf8);
