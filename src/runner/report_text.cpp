@@ -79,7 +79,7 @@ std::string xmlEscaped(std::string_view text) {
 }
 
 std::string csvField(std::string_view text) {
-  const std::string valid = wellFormedUtf8(text);
+  std::string valid = wellFormedUtf8(text);
   if (valid.find_first_of(",\"\r\n") == std::string::npos) {
     return valid;
   }

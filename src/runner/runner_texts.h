@@ -81,7 +81,7 @@ class TextPrinter {
   void print(const RunnerText& text, std::initializer_list<TextFill> fills = {});
 
  private:
-  void printName(std::string_view name);
+  void printName(std::string_view given);
 
   OutputBuffer& output_;
   TextForm form_;
