@@ -100,7 +100,7 @@ export const inOption = (schedule) =>
 
 // `rezaro-run --check prog.asm` in a fresh folder holding the source, in
 // Japanese or English: its report lines, its messages (each decoded from
-// Shift_JIS, as a redirected Japanese run writes them) and its exit status.
+// UTF-8, as a run under a UTF-8 locale writes them) and its exit status.
 export function runChecks(sourceBytes, language) {
   const folder = mkdtempSync(join(tmpdir(), 'rezaro-check-'));
   try {
@@ -109,7 +109,7 @@ export function runChecks(sourceBytes, language) {
       cwd: folder,
       env: { PATH: process.env.PATH, LC_ALL: language === 'ja' ? 'ja_JP.UTF-8' : 'C' },
     });
-    const decode = (bytes) => new TextDecoder('shift_jis').decode(bytes).split(/\r?\n/).slice(0, -1);
+    const decode = (bytes) => new TextDecoder('utf-8').decode(bytes).split(/\r?\n/).slice(0, -1);
     return { lines: decode(run.stdout), errors: decode(run.stderr), status: run.status };
   } finally {
     rmSync(folder, { recursive: true, force: true });
