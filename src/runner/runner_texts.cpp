@@ -224,13 +224,6 @@ std::string shownTitle(std::string_view title, Charset charset) {
 void TextPrinter::printName(std::string_view given) {
   const std::string shown =
       outside_.quoteNames ? terminalName(given, outside_.names) : cleanText(given, outside_.names);
-  // Names are held in UTF-8 where the host converts them, so output in UTF-8
-  // takes them as they are: a Windows console page of UTF-8, redirected,
-  // would otherwise get them in the ANSI page beside UTF-8 texts.
-  if (charset() == Charset::Utf8) {
-    output_.append(shown);
-    return;
-  }
   std::string_view name = shown;
   while (!name.empty()) {
     char piece[256];
