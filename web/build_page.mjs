@@ -16,10 +16,23 @@ const [moduleFile, outputDir, ...exampleFiles] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
 const read = (name) => readFileSync(join(here, 'src', name), 'utf8');
 
+// The C functions that the module exports and those that api.js calls must
+// be the same: one renamed or dropped on either side fails the build here,
+// not in a page at run time.
+const moduleText = readFileSync(moduleFile, 'utf8');
+const exported = new Set(moduleText.match(/\b_rezaro_\w+/g));
+const called = new Set(read('api.js').match(/\bmodule\._rezaro_\w+/g).map((call) => call.slice('module.'.length)));
+const unknown = [...called].filter((name) => !exported.has(name));
+const unused = [...exported].filter((name) => !called.has(name));
+if (unknown.length > 0 || unused.length > 0) {
+  throw new Error(`api.js and the bindings disagree: called but not exported: ${unknown.join(' ') || 'none'}; `
+    + `exported but not called: ${unused.join(' ') || 'none'}`);
+}
+
 // The module and the API in one function, exported the CommonJS way in Node
 // and returned to the page's script in the browser.
 const bundle = `function loadRezaro() {
-${readFileSync(moduleFile, 'utf8')}
+${moduleText}
 ${read('api.js')}
 return makeRezaro(createRezaroModule);
 }

@@ -28,13 +28,12 @@ struct StateAssertions {
   friend bool operator==(const StateAssertions&, const StateAssertions&) = default;
 };
 
+// After N, within N, at halt (each with the state asserted), shows (the
+// lamps' values in order), halts, never halts.
 enum class ExpectationKind {
-  After,       // after N clocks the state is as asserted
-  Within,      // after some clock from 1 to N the state is as asserted
-  AtHalt,      // the machine halts, and its state then is as asserted
-  Shows,       // the lamps show these values first, repeats collapsed
-  Halts,       // the machine halts (within N clocks, when N is given)
-  NeverHalts,  // the machine runs for ever
+#define REZARO_EXPECTATION(enumerator, name, jsonName) enumerator,
+#include "checks/expectation.def"
+#undef REZARO_EXPECTATION
 };
 
 // One check written beside a program: a title, the switches over the clocks,

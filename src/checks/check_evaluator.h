@@ -9,18 +9,12 @@
 
 namespace rezaro {
 
-// Why a check failed, if it did.
+// Why a check failed, if it did (the evaluator says what `clock`, `state`
+// and `period` of its outcome hold for each).
 enum class CheckShortfall {
-  None,          // the check passed
-  StateDiffers,  // after N, at halt: the state after `clock` is not the one asserted
-  NotReached,    // within N: no clock up to `clock` had the state asserted
-  RunsForEver,   // at halt, halts: from `clock` on the states repeat every `period` clocks
-  NotHaltedYet,  // halts within N: still running after clock N, though it halts later
-  Halted,        // never halts: the machine halts at `clock`
-  OtherLamps,    // shows: `out` turned to `state.out` at `clock` instead of the next value
-  LampsStay,     // shows: `out` keeps its value of `clock` for ever (`state`: at the halt or
-                 // in the repeat that proves it)
-  LampsLate,     // shows: the next value comes, but after `clock`, the N of "within N"
+#define REZARO_CHECK_SHORTFALL(enumerator, name, jsonName) enumerator,
+#include "checks/check_shortfall.def"
+#undef REZARO_CHECK_SHORTFALL
 };
 
 struct CheckOutcome {

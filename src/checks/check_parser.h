@@ -11,28 +11,12 @@
 
 namespace rezaro {
 
-// What a malformed check line lacks where it goes wrong.
+// What a malformed check line lacks where it goes wrong: the title's closing
+// quote, the word expected there, or the order of the "in" clauses.
 enum class CheckProblem {
-  TitleNotClosed,      // the title's closing double quote
-  TitleEmpty,          // a title between the quotes
-  OwnLineExpected,     // a check behind a statement: it needs a comment line of its own
-  CheckLineExpected,   // a checks file's line that is no check, comment or blank line
-  ClauseExpected,      // in, after, within, at halt, shows, halts or never halts
-  ExpectationMissing,  // the check says what it expects: after, within, at halt, ...
-  SecondExpectation,   // a check has one expectation
-  BitsExpected,        // four binary digits
-  ClocksExpected,      // a number of clocks from 0 to CheckClockLimit
-  ClockExpected,       // a clock from 1 to CheckClockLimit
-  HaltExpected,        // "halt" behind "at"
-  HaltsExpected,       // "halts" behind "never"
-  AssertionExpected,   // out=, a=, b=, carry= or pc=
-  AssertionRepeated,   // each of out, a, b, carry and pc once per check
-  EqualsExpected,      // '=' behind out, a, b, carry or pc
-  CarryExpected,       // 0 or 1
-  AddressExpected,     // pc: 0 to 15 in decimal, or four binary digits
-  ClauseEndExpected,   // ';' or the end of the line
-  InputOutOfOrder,     // an "in" clause's clock behind the previous one's
-  InputRepeated,       // an "in" clause at the clock of the previous one
+#define REZARO_CHECK_PROBLEM(enumerator, name, jsonName) enumerator,
+#include "checks/check_problem.def"
+#undef REZARO_CHECK_PROBLEM
 };
 
 // Where and why a check line is refused. `found` is the word or sign that

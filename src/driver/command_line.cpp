@@ -56,6 +56,7 @@ RunFailure runCommandLine(int argumentCount, const char* const* arguments, Host&
   }
   const char* sourceName = arguments[1];
   HostSource source(host);
+  outcome.failureSubject = sourceName;
   if (!source.open(sourceName)) {
     console.printWithText(messages::sourceNotOpened, sourceName);
     return RunFailure::SourceNotOpened;
@@ -72,6 +73,7 @@ RunFailure runCommandLine(int argumentCount, const char* const* arguments, Host&
   if (!imageName) {
     return RunFailure::NameNotDerivable;
   }
+  outcome.failureSubject = *imageName;
   const RunFailure failure =
       completeAssembly(imageName->c_str(), host, console, assembly.counts, assembly.image());
   if (failure == RunFailure::None && assembly.counts.errorCount == 0) {

@@ -9,14 +9,9 @@ namespace rezaro {
 
 // Why a run ended with the usage text, or None.
 enum class RunFailure {
-  None,
-  Usage,  // a wrong command line or a help switch
-  SourceNotOpened,
-  SourceNotRead,     // a read or the rewind failed
-  NameNotDerivable,  // no image name given, and the source name has no .ASM
-  ImageNamesSource,
-  ImageNotCreated,
-  ImageNotWritten,
+#define REZARO_RUN_FAILURE(enumerator, name, message) enumerator,
+#include "driver/run_failure.def"
+#undef REZARO_RUN_FAILURE
 };
 
 // A run as data, for a caller that shows it in its own way.
@@ -25,6 +20,7 @@ struct RunOutcome {
   RunFailure failure = RunFailure::None;
   Assembly assembly;                     // the defaults when the source was not opened
   std::optional<std::string> imageName;  // the name the image was written under, if any
+  std::string failureSubject;  // the file that the failure's message names, if it names one
 };
 
 }  // namespace rezaro

@@ -13,13 +13,8 @@ namespace rezaro::embed {
 
 namespace {
 
-// The API's enumerations follow the core's one for one, in the same order.
-static_assert(static_cast<int>(Expectation::NeverHalts) ==
-              static_cast<int>(ExpectationKind::NeverHalts));
-static_assert(static_cast<int>(CheckProblem::InputRepeated) ==
-              static_cast<int>(rezaro::CheckProblem::InputRepeated));
-static_assert(static_cast<int>(CheckShortfall::LampsLate) ==
-              static_cast<int>(rezaro::CheckShortfall::LampsLate));
+// The API's enumerations and the core's come from the same tables, which
+// names.cpp holds to each other value by value: the casts below are exact.
 
 StateExpectation expectationOf(const StateAssertions& assertions) {
   return {assertions.out, assertions.a, assertions.b, assertions.carry, assertions.pc};

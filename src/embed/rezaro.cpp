@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "assembler/diagnostics.h"
+
 #include "diagnostics/messages.h"
 #include "driver/command_line.h"
 #include "embed/conversions.h"
@@ -11,48 +13,26 @@ namespace rezaro::embed {
 
 namespace {
 
-// The catalogue text of each diagnostic, in the order of the enum.
-constexpr std::array<const ConsoleText*, 9> DiagnosticTexts = {
-    &messages::doubleByteCharacter, &messages::invalidInstruction,
-    &messages::undefinedMnemonic,   &messages::immediateRequired,
-    &messages::nopTakesNoImmediate, &messages::immediateNotFourBinaryDigits,
-    &messages::extraStatement,      &messages::nonRegularOperand,
-    &messages::nonRegularImmediate,
-};
-
 const ConsoleText& textOf(Diagnostic diagnostic) {
-  return *DiagnosticTexts.at(static_cast<std::size_t>(diagnostic));
+  switch (diagnostic) {
+#define REZARO_DIAGNOSTIC(enumerator, message, severity) \
+  case Diagnostic::enumerator:                           \
+    return messages::message;
+#include "assembler/statement_diagnostics.def"
+#undef REZARO_DIAGNOSTIC
+  }
+  return messages::undefinedMnemonic;
 }
 
-// The pass reports only catalogue texts of this table.
-Diagnostic diagnosticOf(const ConsoleText* text) {
-  std::size_t index = 0;
-  while (DiagnosticTexts.at(index) != text) {
-    ++index;
+// The pass reports only catalogue texts that a statement can draw.
+Diagnostic diagnosticOf(MessageId message) {
+#define REZARO_DIAGNOSTIC(enumerator, name, severity) \
+  if (message == MessageId::name) {                   \
+    return Diagnostic::enumerator;                    \
   }
-  return static_cast<Diagnostic>(index);
-}
-
-Failure failureOf(RunFailure failure) {
-  switch (failure) {
-    case RunFailure::None:
-      return Failure::None;
-    case RunFailure::Usage:
-      return Failure::Usage;
-    case RunFailure::SourceNotOpened:
-      return Failure::SourceNotOpened;
-    case RunFailure::SourceNotRead:
-      return Failure::SourceNotRead;
-    case RunFailure::NameNotDerivable:
-      return Failure::NameNotDerivable;
-    case RunFailure::ImageNamesSource:
-      return Failure::ImageNamesSource;
-    case RunFailure::ImageNotCreated:
-      return Failure::ImageNotCreated;
-    case RunFailure::ImageNotWritten:
-      break;
-  }
-  return Failure::ImageNotWritten;
+#include "assembler/statement_diagnostics.def"
+#undef REZARO_DIAGNOSTIC
+  return Diagnostic::UndefinedMnemonic;
 }
 
 // The diagnostics that a slot (SlotCount: the extra statement) drew, in order.
@@ -60,7 +40,7 @@ std::vector<Diagnostic> diagnosticsOf(const rezaro::Assembly& assembly, int slot
   std::vector<Diagnostic> drawn;
   for (const rezaro::Diagnostic& diagnostic : assembly.diagnostics) {
     if (diagnostic.slot == slot) {
-      drawn.push_back(diagnosticOf(&messageText(diagnostic.message)));
+      drawn.push_back(diagnosticOf(diagnostic.message));
     }
   }
   return drawn;
@@ -82,8 +62,14 @@ void takeListing(const rezaro::Assembly& record, Assembly& assembly) {
 }  // namespace
 
 bool isWarning(Diagnostic diagnostic) {
-  return diagnostic == Diagnostic::NonRegularOperand ||
-         diagnostic == Diagnostic::NonRegularImmediate;
+  switch (diagnostic) {
+#define REZARO_DIAGNOSTIC(enumerator, message, severity) \
+  case Diagnostic::enumerator:                           \
+    return Severity::severity == Severity::Warning;
+#include "assembler/statement_diagnostics.def"
+#undef REZARO_DIAGNOSTIC
+  }
+  return false;
 }
 
 std::string_view japaneseText(Diagnostic diagnostic) { return textOf(diagnostic).readable; }
@@ -104,7 +90,10 @@ Assembly assemble(std::string_view sourceBytes, std::string_view sourceName,
   Assembly assembly;
   assembly.console = std::move(host.consoleBytes);
   assembly.status = outcome.status;
-  assembly.failure = failureOf(outcome.failure);
+  assembly.failure = static_cast<Failure>(outcome.failure);  // one table: see names.cpp
+  if (outcome.failure != RunFailure::None) {
+    assembly.failureSubject = outcome.failureSubject;
+  }
   assembly.settings = settingsOf(outcome.assembly.settings);
   takeListing(outcome.assembly, assembly);
   if (outcome.imageName) {

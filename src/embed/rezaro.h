@@ -2,11 +2,20 @@
 
 // REZaro's embedding API: one run of the assembler on bytes in memory, given
 // back as data; image files read and written; programs disassembled and run
-// on the processor. Only standard headers: nothing of the assembler's insides.
+// on the processor. Only standard headers and the tables that define its
+// enumerations together with the core's (.def files of names and texts):
+// nothing of the assembler's insides.
+//
+// Errors come in two kinds. Bytes that are wrong (a source, an image file, a
+// check line) are data: the result says what and where, as a code whose
+// texts textOf() and the tables below give, never as ready text alone. A
+// call that breaks its contract (switches past 15, a schedule out of order, a
+// check no check line could give) does nothing and returns std::nullopt.
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,29 +23,39 @@
 
 namespace rezaro::embed {
 
+// The project's version, as the banner shows it: "1.0".
+[[nodiscard]] std::string_view version();
+
+// A program has this many slots, one code byte each.
+inline constexpr int SlotCount = 16;
+
+// A text in both languages: the Japanese as the programs print it (in
+// UTF-8) and its English. "%s" or "%d" stands for what the text names, in
+// order; line feeds lay it out on the console.
+struct Text {
+  std::string_view name;  // its name in the catalogue, and in JavaScript
+  std::string_view japanese;
+  std::string_view english;
+};
+
+// Every text by name, as sqlite3_errstr gives an error's: the assembler's
+// message catalogue ("errorTotal", "undefinedMnemonic", ...) and the words
+// of rezaro-run --check's report ("checkPassed", "bitsExpected", ...).
+[[nodiscard]] std::span<const Text> assemblerTexts();
+[[nodiscard]] std::span<const Text> checkTexts();
+
 // Why a run ended with the usage text and status 255, or None.
 enum class Failure {
-  None,
-  Usage,  // no source name, too many names, or a help switch
-  SourceNotOpened,
-  SourceNotRead,     // a read of the source failed, or it could not be read again
-  NameNotDerivable,  // no image name given, and the source name does not end in .ASM
-  ImageNamesSource,  // the image name leads to the source file
-  ImageNotCreated,
-  ImageNotWritten,
+#define REZARO_RUN_FAILURE(enumerator, name, message) enumerator,
+#include "driver/run_failure.def"
+#undef REZARO_RUN_FAILURE
 };
 
 // A problem that a statement drew; each is one text of the message catalogue.
 enum class Diagnostic {
-  DoubleByteCharacter,
-  InvalidInstruction,
-  UndefinedMnemonic,
-  ImmediateRequired,
-  NopTakesNoImmediate,
-  ImmediateNotFourBinaryDigits,
-  ExtraStatement,
-  NonRegularOperand,    // a warning
-  NonRegularImmediate,  // a warning
+#define REZARO_DIAGNOSTIC(enumerator, message, severity) enumerator,
+#include "assembler/statement_diagnostics.def"
+#undef REZARO_DIAGNOSTIC
 };
 
 // True for the two warnings; every other diagnostic is an error.
@@ -47,7 +66,11 @@ enum class Diagnostic {
 [[nodiscard]] std::string_view englishText(Diagnostic diagnostic);
 
 // The image's clock, as the directive on the source's first line chose it.
-enum class Clock { Manual, OneHertz, TenHertz };
+enum class Clock {
+#define REZARO_CLOCK(enumerator, name) enumerator,
+#include "embed/clock.def"
+#undef REZARO_CLOCK
+};
 
 struct Settings {
   Clock clock = Clock::Manual;
@@ -80,8 +103,9 @@ struct Assembly {
   std::string imageName;             // the name it was written under: given or derived
   int status = 0;                    // the exit status
   Failure failure = Failure::None;
-  Settings settings;  // the directive's; the defaults when the source was not opened
-  std::array<Slot, 16> slots;
+  std::string failureSubject;  // the file that textOf(failure) names with its "%s"
+  Settings settings;           // the directive's; the defaults when the source was not opened
+  std::array<Slot, SlotCount> slots;
   std::optional<ExtraStatement> extraStatement;
 };
 
@@ -104,12 +128,12 @@ struct InstructionGuide {
 };
 
 // The sixteen opcodes, indexed by opcode.
-[[nodiscard]] std::array<InstructionGuide, 16> instructionGuide();
+[[nodiscard]] std::array<InstructionGuide, SlotCount> instructionGuide();
 
 // A program as an image file holds it: the sixteen code bytes, slot 0 first,
 // and the settings of the clock and beep lines.
 struct Program {
-  std::array<std::uint8_t, 16> codes{};
+  std::array<std::uint8_t, SlotCount> codes{};
   Settings settings;
 
   friend bool operator==(const Program&, const Program&) = default;
@@ -117,15 +141,9 @@ struct Program {
 
 // What the image reader expected where an image file's bytes went wrong.
 enum class ImageProblem {
-  TooLong,            // more than 4096 bytes: no image (line 0)
-  BitExpected,        // lines 1 to 128: 0 or 1
-  ClockLineExpected,  // lines 129 to 131: #TRUE# or #FALSE#
-  SecondClock,        // #FALSE#, since an earlier clock line is #TRUE#
-  NoClock,            // line 131: #TRUE#, since none before it is
-  BeepExpected,       // line 132: 0 or 1
-  LineEndMissing,     // the file ends inside the line
-  LineMissing,        // the file ends before the line
-  ExtraLine,          // line 133: the file should have ended
+#define REZARO_IMAGE_PROBLEM(enumerator, name) enumerator,
+#include "image/image_problem.def"
+#undef REZARO_IMAGE_PROBLEM
 };
 
 struct ImageError {
@@ -191,10 +209,9 @@ struct RunRequest {
 };
 
 enum class RunStop {
-  Limit,            // all the clocks asked for ran
-  Halt,             // the machine halted
-  Breakpoint,       // the next clock would execute a slot of stopBefore
-  ScheduleRefused,  // the schedule is out of order or too wide: nothing ran
+#define REZARO_RUN_STOP(enumerator, name) enumerator,
+#include "embed/run_stop.def"
+#undef REZARO_RUN_STOP
 };
 
 struct RunResult {
@@ -221,9 +238,12 @@ class Machine {
   // change of the switches was scheduled): it would stay so for ever.
   [[nodiscard]] bool halted() const { return halted_; }
 
-  // One clock with the switches at `in`.
-  Step step(std::uint8_t in);
-  RunResult run(const RunRequest& request);
+  // One clock with the switches at `in`; nothing, and no clock run, for an
+  // `in` past 15.
+  std::optional<Step> step(std::uint8_t in);
+  // Nothing, and no clock run, for switches past 15 or a schedule out of
+  // order.
+  std::optional<RunResult> run(const RunRequest& request);
 
  private:
   Program program_;
@@ -235,13 +255,13 @@ class Machine {
 // --- checks written beside a program: comment lines such as
 // ; check "all four lamps": after 34 out=1111 pc=4
 
+// After, within, at halt (each with a state expected), shows (the lamps'
+// values, within `clocks` if given), halts (within `clocks` if given), never
+// halts.
 enum class Expectation {
-  After,       // after `clocks` clocks the state is as expected
-  Within,      // after some clock from 1 to `clocks` the state is as expected
-  AtHalt,      // the machine halts, and then the state is as expected
-  Shows,       // the lamps show `lamps` first, repeats collapsed (within `clocks`, if given)
-  Halts,       // the machine halts (within `clocks`, if given)
-  NeverHalts,  // the machine runs for ever
+#define REZARO_EXPECTATION(enumerator, name, jsonName) enumerator,
+#include "checks/expectation.def"
+#undef REZARO_EXPECTATION
 };
 
 // What a check expects of the machine after a clock; a value left out is not
@@ -266,26 +286,9 @@ struct Check {
 
 // What a malformed check line lacks where it goes wrong.
 enum class CheckProblem {
-  TitleNotClosed,
-  TitleEmpty,
-  OwnLineExpected,    // a check behind a statement
-  CheckLineExpected,  // a checks file's line that is no check, comment or blank line
-  ClauseExpected,
-  ExpectationMissing,
-  SecondExpectation,
-  BitsExpected,
-  ClocksExpected,  // 0 to 10^12
-  ClockExpected,   // 1 to 10^12
-  HaltExpected,
-  HaltsExpected,
-  AssertionExpected,
-  AssertionRepeated,
-  EqualsExpected,
-  CarryExpected,
-  AddressExpected,
-  ClauseEndExpected,
-  InputOutOfOrder,
-  InputRepeated,
+#define REZARO_CHECK_PROBLEM(enumerator, name, jsonName) enumerator,
+#include "checks/check_problem.def"
+#undef REZARO_CHECK_PROBLEM
 };
 
 struct CheckLineError {
@@ -310,18 +313,31 @@ struct CheckList {
 // The checks of a checks file: one a line, with or without the leading ';'.
 [[nodiscard]] CheckList readChecksFile(std::string_view bytes);
 
-// Why a check failed, if it did.
+// Why a check failed, if it did: `clock`, `state` and `period` of the result
+// say where and how.
 enum class CheckShortfall {
-  None,
-  StateDiffers,  // after N, at halt: the state after `clock` is not the one expected
-  NotReached,    // within N: no clock up to `clock` had it
-  RunsForEver,   // at halt, halts: from `clock` on the states repeat every `period` clocks
-  NotHaltedYet,  // halts within N: still running after clock N, though it halts later
-  Halted,        // never halts: it halts at `clock`
-  OtherLamps,    // shows: out turned to `state.out` at `clock` instead of the next value
-  LampsStay,     // shows: out keeps the value it took at `clock` for ever
-  LampsLate,     // shows: the next value comes after `clock`, the N of "within N"
+#define REZARO_CHECK_SHORTFALL(enumerator, name, jsonName) enumerator,
+#include "checks/check_shortfall.def"
+#undef REZARO_CHECK_SHORTFALL
 };
+
+// The name of each value in JavaScript: "source-not-opened", "undefinedMnemonic",
+// ...; empty for a number that is no value, so that a caller can list them
+// all from 0.
+[[nodiscard]] std::string_view nameOf(Failure failure);
+[[nodiscard]] std::string_view nameOf(Diagnostic diagnostic);
+[[nodiscard]] std::string_view nameOf(Clock clock);
+[[nodiscard]] std::string_view nameOf(ImageProblem problem);
+[[nodiscard]] std::string_view nameOf(RunStop stop);
+[[nodiscard]] std::string_view nameOf(Expectation expectation);
+[[nodiscard]] std::string_view nameOf(CheckProblem problem);
+[[nodiscard]] std::string_view nameOf(CheckShortfall shortfall);
+
+// The catalogue text that says why a run failed; none for None and Usage,
+// which the usage text alone says.
+[[nodiscard]] std::optional<Text> textOf(Failure failure);
+// What a check line lacks: "expected four binary digits, bit 3 first, as 0101".
+[[nodiscard]] Text textOf(CheckProblem problem);
 
 struct CheckResult {
   bool passed = false;

@@ -94,23 +94,24 @@ void Machine::restore(const MachineState& state, std::uint64_t clocks) {
   halted_ = false;
 }
 
-Step Machine::step(std::uint8_t in) {
+std::optional<Step> Machine::step(std::uint8_t in) {
+  if (in > 15) {
+    return std::nullopt;
+  }
   const Processor processor(program_.codes);
   const MachineState before = state_;
-  state_ = embedState(processor.clock(coreState(before), in & 0xF));
+  state_ = embedState(processor.clock(coreState(before), in));
   ++clocks_;
   halted_ = state_ == before;
-  return {clocks_, before.pc, program_.codes[before.pc], static_cast<std::uint8_t>(in & 0xF),
-          state_};
+  return Step{clocks_, before.pc, program_.codes[before.pc], in, state_};
 }
 
-RunResult Machine::run(const RunRequest& request) {
-  RunResult result;
+std::optional<RunResult> Machine::run(const RunRequest& request) {
   const std::optional<InputSchedule> schedule = scheduleOf(request);
   if (!schedule) {
-    result.stop = RunStop::ScheduleRefused;
-    return result;
+    return std::nullopt;
   }
+  RunResult result;
   const Processor processor(program_.codes);
   StepRecorder recorder(result.steps);
   RunPlan plan;

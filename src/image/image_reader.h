@@ -15,15 +15,9 @@ inline constexpr std::size_t ImageFileLimit = 4096;
 
 // What the reader expected where an image file went wrong.
 enum class ImageProblem {
-  TooLong,            // more than ImageFileLimit bytes (line 0: the file as a whole)
-  BitExpected,        // lines 1 to 128: "0" or "1"
-  ClockLineExpected,  // lines 129 to 131: "#TRUE#" or "#FALSE#"
-  SecondClock,        // a second "#TRUE#" among lines 129 to 131, where "#FALSE#" belongs
-  NoClock,            // line 131 "#FALSE#" like the two before it: one must be "#TRUE#"
-  BeepExpected,       // line 132: "0" or "1"
-  LineEndMissing,  // the line's value is not followed by LF or CR LF: a blank, a lone CR, the end
-  LineMissing,     // the file ends before the line
-  ExtraLine,       // line 133 exists: the file should have ended
+#define REZARO_IMAGE_PROBLEM(enumerator, name) enumerator,
+#include "image/image_problem.def"
+#undef REZARO_IMAGE_PROBLEM
 };
 
 struct ImageError {

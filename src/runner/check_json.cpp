@@ -107,8 +107,11 @@ std::string stateJson(const StateAssertions& state) {
 }
 
 std::string_view kindName(ExpectationKind kind) {
-  constexpr std::string_view Names[] = {"after", "within", "at-halt",
-                                        "shows", "halts",  "never-halts"};
+  constexpr std::string_view Names[] = {
+#define REZARO_EXPECTATION(enumerator, name, jsonName) jsonName,
+#include "checks/expectation.def"
+#undef REZARO_EXPECTATION
+  };
   return Names[static_cast<std::size_t>(kind)];
 }
 
@@ -116,8 +119,10 @@ std::string_view kindName(ExpectationKind kind) {
 
 std::string_view shortfallName(CheckShortfall shortfall) {
   constexpr std::string_view Names[] = {
-      "",       "state-differs", "not-reached", "runs-for-ever", "not-halted-yet",
-      "halted", "other-lamps",   "lamps-stay",  "lamps-late"};
+#define REZARO_CHECK_SHORTFALL(enumerator, name, jsonName) jsonName,
+#include "checks/check_shortfall.def"
+#undef REZARO_CHECK_SHORTFALL
+  };
   return Names[static_cast<std::size_t>(shortfall)];
 }
 
@@ -131,11 +136,9 @@ namespace {
 
 std::string_view checkProblemName(CheckProblem problem) {
   constexpr std::string_view Names[] = {
-      "title-not-closed",   "title-empty",         "own-line-expected",  "check-line-expected",
-      "clause-expected",    "expectation-missing", "second-expectation", "bits-expected",
-      "clocks-expected",    "clock-expected",      "halt-expected",      "halts-expected",
-      "assertion-expected", "assertion-repeated",  "equals-expected",    "carry-expected",
-      "address-expected",   "clause-end-expected", "input-out-of-order", "input-repeated",
+#define REZARO_CHECK_PROBLEM(enumerator, name, jsonName) jsonName,
+#include "checks/check_problem.def"
+#undef REZARO_CHECK_PROBLEM
   };
   return Names[static_cast<std::size_t>(problem)];
 }

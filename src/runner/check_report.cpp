@@ -8,8 +8,6 @@
 
 namespace rezaro {
 
-namespace texts = check_texts;
-
 bool CheckedFile::passed(const JudgedCheck& judged) const {
   return problem == FileProblem::None && judged.outcome.passed();
 }
@@ -86,11 +84,11 @@ std::string actualText(const StateAssertions& asserted, const MachineState& stat
 std::string describeFileProblem(const CheckedFile& file, TextForm form) {
   switch (file.problem) {
     case FileProblem::NotOpened:
-      return std::string(formOf(texts::notOpened, form));
+      return std::string(formOf(check_texts::notOpened, form));
     case FileProblem::NotRead:
-      return std::string(formOf(texts::notRead, form));
+      return std::string(formOf(check_texts::notRead, form));
     case FileProblem::NotAssembled:
-      return fillText(formOf(texts::notAssembled, form), {std::to_string(file.errors)});
+      return fillText(formOf(check_texts::notAssembled, form), {std::to_string(file.errors)});
     case FileProblem::NotAnImage:
     case FileProblem::None:
       break;
@@ -111,8 +109,8 @@ CheckCounts countChecks(const CheckRun& run) {
 
 namespace {
 
-std::string fill(const RunnerText& text, TextForm form,
-                 std::initializer_list<std::string_view> values) {
+std::string filledText(const RunnerText& text, TextForm form,
+                       std::initializer_list<std::string_view> values) {
   return fillText(formOf(text, form), values);
 }
 
@@ -121,13 +119,13 @@ std::string stateShortfall(const Check& check, const CheckOutcome& outcome, Text
   const std::string actual = actualText(check.assertions, outcome.state);
   const std::string clock = std::to_string(outcome.clock);
   if (check.kind == ExpectationKind::AtHalt) {
-    return fill(texts::haltDiffers, form, {expected, actual, clock});
+    return filledText(check_texts::haltDiffers, form, {expected, actual, clock});
   }
   if (check.kind == ExpectationKind::Within) {
-    return fill(outcome.halted ? texts::notReachedHalted : texts::notReached, form,
-                {expected, std::to_string(check.clocks.value_or(0)), actual, clock});
+    return filledText(outcome.halted ? check_texts::notReachedHalted : check_texts::notReached,
+                      form, {expected, std::to_string(check.clocks.value_or(0)), actual, clock});
   }
-  return fill(texts::afterDiffers, form, {expected, clock, actual});
+  return filledText(check_texts::afterDiffers, form, {expected, clock, actual});
 }
 
 std::string lampShortfall(const Check& check, const CheckOutcome& outcome, TextForm form) {
@@ -137,15 +135,15 @@ std::string lampShortfall(const Check& check, const CheckOutcome& outcome, TextF
   const std::string clock = std::to_string(outcome.clock);
   switch (outcome.shortfall) {
     case CheckShortfall::OtherLamps:
-      return fill(texts::otherLamps, form, {index, expected, actual, clock});
+      return filledText(check_texts::otherLamps, form, {index, expected, actual, clock});
     case CheckShortfall::LampsStay:
-      return fill(outcome.halted ? texts::lampsStayHalted : texts::lampsStay, form,
-                  {index, expected, actual, clock});
+      return filledText(outcome.halted ? check_texts::lampsStayHalted : check_texts::lampsStay,
+                        form, {index, expected, actual, clock});
     default:
       break;
   }
-  return fill(texts::lampsLate, form,
-              {index, expected, std::to_string(check.clocks.value_or(0)), actual, clock});
+  return filledText(check_texts::lampsLate, form,
+                    {index, expected, std::to_string(check.clocks.value_or(0)), actual, clock});
 }
 
 }  // namespace
@@ -157,11 +155,12 @@ std::string describeShortfall(const Check& check, const CheckOutcome& outcome, T
     case CheckShortfall::NotReached:
       return stateShortfall(check, outcome, form);
     case CheckShortfall::RunsForEver:
-      return fill(texts::runsForEver, form, {std::to_string(outcome.period), clock});
+      return filledText(check_texts::runsForEver, form, {std::to_string(outcome.period), clock});
     case CheckShortfall::NotHaltedYet:
-      return fill(texts::notHaltedYet, form, {std::to_string(check.clocks.value_or(0)), clock});
+      return filledText(check_texts::notHaltedYet, form,
+                        {std::to_string(check.clocks.value_or(0)), clock});
     case CheckShortfall::Halted:
-      return fill(texts::haltedAt, form, {clock});
+      return filledText(check_texts::haltedAt, form, {clock});
     case CheckShortfall::OtherLamps:
     case CheckShortfall::LampsStay:
     case CheckShortfall::LampsLate:
@@ -187,9 +186,10 @@ std::string failureText(const JudgedCheck& judged, const CheckedFile& file, Text
 std::string passText(const JudgedCheck& judged, TextForm form) {
   const std::string clock = std::to_string(judged.outcome.clock);
   if (judged.check.kind == ExpectationKind::NeverHalts) {
-    return fill(texts::metByRepeat, form, {std::to_string(judged.outcome.period), clock});
+    return filledText(check_texts::metByRepeat, form,
+                      {std::to_string(judged.outcome.period), clock});
   }
-  return fill(texts::metAtClock, form, {clock});
+  return filledText(check_texts::metAtClock, form, {clock});
 }
 
 void writeCheckLine(const JudgedCheck& judged, const CheckedFile& file, TextPrinter& printer,
@@ -199,10 +199,10 @@ void writeCheckLine(const JudgedCheck& judged, const CheckedFile& file, TextPrin
   const std::string title = shownTitle(judged.check.title, printer.charset());
   const std::string detail = passed ? passText(judged, form) : failureText(judged, file, form);
   if (judged.fromChecksFile) {
-    printer.print(passed ? texts::sharedCheckPassed : texts::sharedCheckFailed,
+    printer.print(passed ? check_texts::sharedCheckPassed : check_texts::sharedCheckFailed,
                   {{file.name, true}, {judged.writtenIn, true}, {line}, {title}, {detail}});
   } else {
-    printer.print(passed ? texts::checkPassed : texts::checkFailed,
+    printer.print(passed ? check_texts::checkPassed : check_texts::checkFailed,
                   {{file.name, true}, {line}, {title}, {detail}});
   }
 }
@@ -210,35 +210,35 @@ void writeCheckLine(const JudgedCheck& judged, const CheckedFile& file, TextPrin
 }  // namespace
 
 std::string_view describeCheckProblem(CheckProblem problem, TextForm form) {
-  constexpr const RunnerText* Texts[] = {
-      &texts::titleNotClosed,    &texts::titleEmpty,        &texts::ownLineExpected,
-      &texts::checkLineExpected, &texts::clauseExpected,    &texts::expectationMissing,
-      &texts::secondExpectation, &texts::bitsExpected,      &texts::clocksExpected,
-      &texts::clockExpected,     &texts::haltExpected,      &texts::haltsExpected,
-      &texts::assertionExpected, &texts::assertionRepeated, &texts::equalsExpected,
-      &texts::carryExpected,     &texts::addressExpected,   &texts::clauseEndExpected,
-      &texts::inputOutOfOrder,   &texts::inputRepeated,
-  };
-  return formOf(*Texts[static_cast<std::size_t>(problem)], form);
+  switch (problem) {
+#define REZARO_CHECK_PROBLEM(enumerator, name, jsonName) \
+  case CheckProblem::enumerator:                         \
+    return formOf(check_texts::name, form);
+#include "checks/check_problem.def"
+#undef REZARO_CHECK_PROBLEM
+  }
+  return {};
 }
 
 std::string describeCheckLineError(const CheckLineError& error, TextForm form, Charset charset) {
-  const std::string found = error.found.empty()
-                                ? std::string(formOf(texts::foundLineEnd, form))
-                                : fill(texts::foundWord, form, {cleanText(error.found, charset)});
-  return fill(texts::problemFound, form, {describeCheckProblem(error.problem, form), found});
+  const std::string found =
+      error.found.empty()
+          ? std::string(formOf(check_texts::foundLineEnd, form))
+          : filledText(check_texts::foundWord, form, {cleanText(error.found, charset)});
+  return filledText(check_texts::problemFound, form,
+                    {describeCheckProblem(error.problem, form), found});
 }
 
 std::string malformedCheckMessage(const MalformedCheck& malformed, TextForm form) {
   const CheckLineError& error = malformed.error;
-  return fill(texts::malformedCheck, form,
-              {malformed.file, std::to_string(error.line), std::to_string(error.column),
-               describeCheckLineError(error, form, Charset::Utf8)});
+  return filledText(check_texts::malformedCheck, form,
+                    {malformed.file, std::to_string(error.line), std::to_string(error.column),
+                     describeCheckLineError(error, form, Charset::Utf8)});
 }
 
 void printMalformedCheck(const MalformedCheck& malformed, TextPrinter& printer) {
   const CheckLineError& error = malformed.error;
-  printer.print(texts::malformedCheck,
+  printer.print(check_texts::malformedCheck,
                 {{malformed.file, true},
                  {std::to_string(error.line)},
                  {std::to_string(error.column)},
@@ -250,7 +250,8 @@ namespace {
 // "1 file", "3 files": the count with its noun.
 std::string countText(std::uint64_t count, const RunnerText& one, const RunnerText& many,
                       TextForm form) {
-  return count == 1 ? std::string(formOf(one, form)) : fill(many, form, {std::to_string(count)});
+  return count == 1 ? std::string(formOf(one, form))
+                    : filledText(many, form, {std::to_string(count)});
 }
 
 }  // namespace
@@ -259,18 +260,19 @@ void writeCheckReport(const CheckRun& run, TextPrinter& printer) {
   const TextForm form = printer.textForm();
   for (const CheckedFile& file : run.files) {
     if (file.checks.empty() && file.problem == FileProblem::None) {
-      printer.print(texts::noChecks, {{file.name, true}});
+      printer.print(check_texts::noChecks, {{file.name, true}});
     } else if (file.checks.empty()) {
-      printer.print(texts::fileFailed, {{file.name, true}, {describeFileProblem(file, form)}});
+      printer.print(check_texts::fileFailed,
+                    {{file.name, true}, {describeFileProblem(file, form)}});
     }
     for (const JudgedCheck& judged : file.checks) {
       writeCheckLine(judged, file, printer, form);
     }
   }
   const CheckCounts counts = countChecks(run);
-  printer.print(texts::checkSummary,
-                {{countText(run.files.size(), texts::oneFile, texts::fileCount, form)},
-                 {countText(counts.checks, texts::oneCheck, texts::checkCount, form)},
+  printer.print(check_texts::checkSummary,
+                {{countText(run.files.size(), check_texts::oneFile, check_texts::fileCount, form)},
+                 {countText(counts.checks, check_texts::oneCheck, check_texts::checkCount, form)},
                  {std::to_string(counts.passed)},
                  {std::to_string(counts.checks - counts.passed)}});
 }

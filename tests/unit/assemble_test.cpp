@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -221,7 +223,35 @@ TEST(EmbedDiagnostic, IsTheCataloguesEntry) {
     EXPECT_EQ(japaneseText(id.diagnostic), entry->text) << id.entry;
     EXPECT_EQ(englishText(id.diagnostic), entry->english) << id.entry;
     EXPECT_EQ(isWarning(id.diagnostic), id.warning) << id.entry;
+    EXPECT_EQ(nameOf(id.diagnostic), id.entry);
   }
+}
+
+// Texts by code and by name, each from its one table: a failure's is the
+// message it prints, a usage's none; every name is found once.
+TEST(EmbedTexts, ServesEachTextByCodeAndByName) {
+  const std::optional<Text> notOpened = textOf(Failure::SourceNotOpened);
+  ASSERT_TRUE(notOpened);
+  EXPECT_EQ(notOpened->name, "sourceNotOpened");
+  EXPECT_EQ(notOpened->english, "Error: the source file %s cannot be opened.");
+  EXPECT_EQ(textOf(Failure::ImageNotWritten)->name, "outputNotWritten");
+  EXPECT_FALSE(textOf(Failure::Usage));
+  EXPECT_FALSE(textOf(Failure::None));
+  const Text bits = textOf(CheckProblem::BitsExpected);
+  EXPECT_EQ(bits.name, "bitsExpected");
+  EXPECT_EQ(bits.english, "expected four binary digits, bit 3 first, as 0101");
+  EXPECT_EQ(nameOf(Failure::ImageNamesSource), "image-names-source");
+  EXPECT_EQ(nameOf(Expectation::AtHalt), "atHalt");
+  EXPECT_EQ(nameOf(CheckShortfall::LampsLate), "lampsLate");
+  EXPECT_EQ(nameOf(Clock::TenHertz), "10");
+  for (const std::span<const Text> texts : {assemblerTexts(), checkTexts()}) {
+    std::set<std::string_view> names;
+    for (const Text& text : texts) {
+      EXPECT_TRUE(names.insert(text.name).second) << text.name;
+      EXPECT_FALSE(text.japanese.empty() || text.english.empty()) << text.name;
+    }
+  }
+  EXPECT_EQ(assemblerTexts()[0].name, "lineFeed");
 }
 
 // "INA", `lineFeeds` line feeds and "OUTB", served as they are read: a source

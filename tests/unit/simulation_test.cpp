@@ -59,7 +59,7 @@ TEST(EmbedMachine, StepsAndStepsBackThroughAKeptHistory) {
   std::vector<int> outs;
   for (int clock = 1; clock <= 7; ++clock) {
     history.emplace_back(machine.state(), machine.clocks());
-    const Step step = machine.step(0);
+    const Step step = machine.step(0).value();
     EXPECT_EQ(step.step, static_cast<std::uint64_t>(clock));
     EXPECT_EQ(step.after, machine.state());
     outs.push_back(machine.state().out);
@@ -70,7 +70,7 @@ TEST(EmbedMachine, StepsAndStepsBackThroughAKeptHistory) {
   machine.restore(history[3].first, history[3].second);  // back to after clock 3
   EXPECT_EQ(machine.clocks(), 3U);
   for (int clock = 4; clock <= 7; ++clock) {
-    machine.step(0);
+    ASSERT_TRUE(machine.step(0));
   }
   EXPECT_EQ(machine.state(), seventh);
   machine.reset();
@@ -78,7 +78,7 @@ TEST(EmbedMachine, StepsAndStepsBackThroughAKeptHistory) {
   EXPECT_EQ(machine.clocks(), 0U);
 
   Machine stay({{0xF0}, {}});  // JMP 0000
-  EXPECT_EQ(stay.step(9).address, 0);
+  EXPECT_EQ(stay.step(9)->address, 0);
   EXPECT_TRUE(stay.halted());
 }
 
@@ -98,14 +98,14 @@ TEST(EmbedMachine, RunsAreTheSameClocksAsSteps) {
     request.schedule = {{40, 9}, {41, 12}, {150, 0}};
     request.recordSteps = true;
     Machine running(program);
-    const RunResult result = running.run(request);
+    const RunResult result = running.run(request).value();
     Machine stepping(program);
     for (const Step& recorded : result.steps) {
       const std::uint8_t in = recorded.step < 40    ? 3
                               : recorded.step == 40 ? 9
                               : recorded.step < 150 ? 12
                                                     : 0;
-      const Step step = stepping.step(in);
+      const Step step = stepping.step(in).value();
       EXPECT_EQ(step.after, recorded.after) << "trial " << trial << " clock " << step.step;
       EXPECT_EQ(step.in, recorded.in);
     }
@@ -117,17 +117,17 @@ TEST(EmbedMachine, RunsAreTheSameClocksAsSteps) {
   RunRequest toSlot2;
   toSlot2.clocks = 100;
   toSlot2.stopBefore = 1 << 2;
-  EXPECT_EQ(machine.run(toSlot2).stop, RunStop::Breakpoint);
+  EXPECT_EQ(machine.run(toSlot2)->stop, RunStop::Breakpoint);
   EXPECT_EQ(machine.clocks(), 2U);
-  EXPECT_EQ(machine.run(toSlot2).stop, RunStop::Breakpoint);  // on from the breakpoint
+  EXPECT_EQ(machine.run(toSlot2)->stop, RunStop::Breakpoint);  // on from the breakpoint
   EXPECT_EQ(machine.clocks(), 5U);
 }
 
-TEST(EmbedMachine, TrillionClocksAndRefusedSchedules) {
+TEST(EmbedMachine, TrillionClocksAndRefusedSwitches) {
   Machine machine(Counter);
   RunRequest far;
   far.clocks = 1'000'000'000'000;
-  EXPECT_EQ(machine.run(far).stop, RunStop::Limit);
+  EXPECT_EQ(machine.run(far)->stop, RunStop::Limit);
   EXPECT_EQ(machine.clocks(), far.clocks);
   const std::uint64_t rounds = (far.clocks - 1) / 3;
   EXPECT_EQ(machine.state(),
@@ -140,9 +140,18 @@ TEST(EmbedMachine, TrillionClocksAndRefusedSchedules) {
     request.clocks = 10;
     request.schedule = schedule;
     Machine fresh(Counter);
-    EXPECT_EQ(fresh.run(request).stop, RunStop::ScheduleRefused);
+    EXPECT_FALSE(fresh.run(request));
     EXPECT_EQ(fresh.clocks(), 0U);
   }
+  // Switches past 15 are refused the same way by a run and by a step.
+  Machine fresh(Counter);
+  RunRequest wide;
+  wide.clocks = 10;
+  wide.in = 16;
+  EXPECT_FALSE(fresh.run(wide));
+  EXPECT_FALSE(fresh.step(16));
+  EXPECT_EQ(fresh.clocks(), 0U);
+  EXPECT_TRUE(fresh.step(15));
 }
 
 }  // namespace

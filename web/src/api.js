@@ -10,36 +10,24 @@
 function makeRezaro(createRezaroModule) {
   'use strict';
 
-  const SlotCount = 16;
   const decoder = new TextDecoder('shift_jis');
   const utf8 = new TextDecoder('utf-8');
-
-  // The core's enums, by their numbers in embed/rezaro.h.
-  const Failures = ['none', 'usage', 'source-not-opened', 'source-not-read', 'name-not-derivable',
-    'image-names-source', 'image-not-created', 'image-not-written'];
-  const Clocks = ['manual', '1', '10'];
-  // What the image reader expected, and how a run stopped.
-  const ImageProblems = ['tooLong', 'bitExpected', 'clockLineExpected', 'secondClock', 'noClock',
-    'beepExpected', 'lineEndMissing', 'lineMissing', 'extraLine'];
-  const RunStops = ['limit', 'halt', 'breakpoint', 'schedule-refused'];
-  // A check's expectation, what a malformed check line lacks, and why a check failed.
-  const Expectations = ['after', 'within', 'atHalt', 'shows', 'halts', 'neverHalts'];
-  const CheckProblems = ['titleNotClosed', 'titleEmpty', 'ownLineExpected', 'checkLineExpected',
-    'clauseExpected', 'expectationMissing', 'secondExpectation', 'bitsExpected', 'clocksExpected',
-    'clockExpected', 'haltExpected', 'haltsExpected', 'assertionExpected', 'assertionRepeated',
-    'equalsExpected', 'carryExpected', 'addressExpected', 'clauseEndExpected', 'inputOutOfOrder',
-    'inputRepeated'];
-  const CheckShortfalls = ['none', 'stateDiffers', 'notReached', 'runsForEver', 'notHaltedYet',
-    'halted', 'otherLamps', 'lampsStay', 'lampsLate'];
-  // The catalogue's names of the diagnostics.
-  const DiagnosticIds = ['doubleByteCharacter', 'invalidInstruction', 'undefinedMnemonic',
-    'immediateRequired', 'nopTakesNoImmediate', 'immediateNotFourBinaryDigits', 'extraStatement',
-    'nonRegularOperand', 'nonRegularImmediate'];
 
   // The WebAssembly is compiled synchronously, so the module object is ready
   // as soon as the factory returns.
   const module = {};
   createRezaroModule(module);
+
+  const readString = (text) =>
+    utf8.decode(module.HEAPU8.slice(module._rezaro_string_data(text),
+      module._rezaro_string_data(text) + module._rezaro_string_size(text)));
+
+  // Everything named or worded is the core's, read once: the names of each
+  // enum's values by their numbers, the version, the slot count, and every
+  // text of rezaro and of rezaro-run --check in both languages.
+  const tables = JSON.parse(readString(module._rezaro_tables()));
+  const { enums, slotCount: SlotCount } = tables;
+  const texts = Object.freeze({ assembler: tables.assemblerTexts, checks: tables.checkTexts });
 
   // Unicode code point -> Shift_JIS bytes (a number: one byte, or lead * 256 +
   // trail), built by inverting the decoder.
@@ -160,14 +148,29 @@ function makeRezaro(createRezaroModule) {
     return utf8.decode(copyOut(pointer, size));
   }
 
+  // A text of `texts` with its "%s" and "%d" filled by `values` in order, in
+  // each language, without the line feeds and blanks that lay it out on the
+  // console. A value is the same in both languages, or { ja, en }. In English
+  // a count of 1 takes its noun in the singular: "1 error", "1 check".
+  function formatText({ ja, en }, ...values) {
+    const fill = (template, language) => {
+      let index = 0;
+      return template.replace(/%[0-9]*[sdx]( [a-z]+?s\b)?/g, (placeholder, noun) => {
+        const value = values[index++];
+        const given = typeof value === 'object' ? value[language] : String(value);
+        const singular = noun !== undefined && language === 'en' && value === 1;
+        return given + (noun === undefined ? '' : singular ? noun.slice(0, -1) : noun);
+      }).trim();
+    };
+    return { ja: fill(ja, 'ja'), en: fill(en, 'en') };
+  }
+
   // Each diagnostic's kind and texts come from the core's catalogue, once.
-  const diagnostics = DiagnosticIds.map((id, number) => Object.freeze({
+  const warnings = module._rezaro_diagnostic_warnings();
+  const diagnostics = enums.diagnostic.map((id, number) => Object.freeze({
     id,
-    kind: module._rezaro_diagnostic_is_warning(number) !== 0 ? 'warning' : 'error',
-    ja: readText(module._rezaro_diagnostic_japanese_data(number),
-      module._rezaro_diagnostic_japanese_size(number)),
-    en: readText(module._rezaro_diagnostic_english_data(number),
-      module._rezaro_diagnostic_english_size(number)),
+    kind: (warnings >> number & 1) !== 0 ? 'warning' : 'error',
+    ...texts.assembler[id],
   }));
 
   function readSlot(result, slot) {
@@ -211,14 +214,20 @@ function makeRezaro(createRezaroModule) {
       ? null
       : copyOut(module._rezaro_image_name_data(result), module._rezaro_image_name_size(result));
     const extraStatement = readExtraStatement(result);
+    const failure = enums.failure[module._rezaro_failure(result)];
+    const subject = module._rezaro_failure_subject(result);
     return {
       console: copyOut(module._rezaro_console_data(result), module._rezaro_console_size(result)),
       image,
       imageName: imageNameBytes === null ? null : decodeShiftJis(imageNameBytes),
       imageNameBytes,
       status: module._rezaro_status(result),
-      failure: Failures[module._rezaro_failure(result)],
-      settings: { clock: Clocks[module._rezaro_clock(result)], beep: module._rezaro_beep(result) !== 0 },
+      failure,
+      // Why the run failed, as the listing says it; null for 'none' and 'usage'.
+      failureText: tables.failureTexts[failure] === undefined ? null
+        : formatText(texts.assembler[tables.failureTexts[failure]], decodeShiftJis(copyOut(
+          module._rezaro_string_data(subject), module._rezaro_string_size(subject)))),
+      settings: { clock: enums.clock[module._rezaro_clock(result)], beep: module._rezaro_beep(result) !== 0 },
       slots: readSlots(result),
       extraStatement,
       // The page's older name for extraStatement.line.
@@ -253,8 +262,6 @@ function makeRezaro(createRezaroModule) {
 
   // --- programs: image files, disassembly and the machine
 
-  const readString = (text) =>
-    utf8.decode(copyOut(module._rezaro_string_data(text), module._rezaro_string_size(text)));
   const isInteger = (value, least, most) => Number.isInteger(value) && value >= least && value <= most;
 
   // The program in an image file's bytes, or what the reader expected where.
@@ -266,14 +273,14 @@ function makeRezaro(createRezaroModule) {
       const program = module._rezaro_reading_program(reading);
       if (program !== 0) {
         const codes = Array.from(copyOut(module._rezaro_program_codes(program), SlotCount));
-        const settings = { clock: Clocks[module._rezaro_program_clock(program)], beep: module._rezaro_program_beep(program) !== 0 };
+        const settings = { clock: enums.clock[module._rezaro_program_clock(program)], beep: module._rezaro_program_beep(program) !== 0 };
         return { program: { codes, settings }, error: null };
       }
       const error = module._rezaro_reading_error(reading);
       return {
         program: null,
         error: {
-          problem: ImageProblems[module._rezaro_image_error_problem(error)],
+          problem: enums.imageProblem[module._rezaro_image_error_problem(error)],
           line: module._rezaro_image_error_line(error),
           en: readString(module._rezaro_image_error_english(error)),
           ja: readString(module._rezaro_image_error_japanese(error)),
@@ -289,7 +296,7 @@ function makeRezaro(createRezaroModule) {
   function programCopy(program, caller) {
     const { codes, settings } = program || {};
     if (!codes || codes.length !== SlotCount || !Array.from(codes).every((code) => isInteger(code, 0, 255))
-      || !settings || !Clocks.includes(settings.clock) || typeof settings.beep !== 'boolean') {
+      || !settings || !enums.clock.includes(settings.clock) || typeof settings.beep !== 'boolean') {
       throw new TypeError(`rezaro.${caller}: a program is { codes: 16 bytes, settings: { clock, beep } }`);
     }
     return Object.freeze({ codes: Object.freeze(Array.from(codes)), settings: Object.freeze({ ...settings }) });
@@ -300,7 +307,7 @@ function makeRezaro(createRezaroModule) {
   function withProgram(program, use) {
     const codes = copyIn(Uint8Array.from(program.codes));
     try {
-      return use(codes, Clocks.indexOf(program.settings.clock), program.settings.beep ? 1 : 0);
+      return use(codes, enums.clock.indexOf(program.settings.clock), program.settings.beep ? 1 : 0);
     } finally {
       module._free(codes);
     }
@@ -368,8 +375,10 @@ function makeRezaro(createRezaroModule) {
           state.a | state.b << 4 | state.out << 8 | state.pc << 12 | Number(state.carry) << 16, clocks);
       },
       step(switches = 0) {
-        check(isInteger(switches, 0, 15), 'step', 'switches from 0 to 15');
-        return rowOf(module._rezaro_machine_step(live(), switches), machine.clocks);
+        // The core refuses switches past 15 (-1) and runs no clock.
+        const packed = Number.isInteger(switches) ? module._rezaro_machine_step(live(), switches) : -1;
+        check(packed >= 0, 'step', 'switches from 0 to 15');
+        return rowOf(packed, machine.clocks);
       },
       run(clocks, { in: switches = 0, schedule = [], stopBefore = [], record = false } = {}) {
         const changes = Array.from(schedule, (change) => [change.from, change.in]);
@@ -384,11 +393,12 @@ function makeRezaro(createRezaroModule) {
           changes.length, slots.reduce((mask, slot) => mask | 1 << slot, 0), record ? 1 : 0);
         module._free(changeClocks);
         module._free(changeValues);
-        const stop = RunStops[module._rezaro_run_stop(run)];
+        // The core refuses a schedule out of order (null) and runs no clock.
+        check(run !== 0, 'run', 'the schedule\'s clocks must increase');
+        const stop = enums.runStop[module._rezaro_run_stop(run)];
         const start = module._rezaro_run_steps(run) / 4;
         const packed = module.HEAPU32.slice(start, start + module._rezaro_run_step_count(run));
         module._rezaro_run_free(run);
-        check(stop !== 'schedule-refused', 'run', 'the schedule\'s clocks must increase');
         return {
           stop,
           trace: Array.from(packed, (step, index) => rowOf(step, first + index)),
@@ -413,7 +423,7 @@ function makeRezaro(createRezaroModule) {
       return null;
     }
     try {
-      const shortfall = CheckShortfalls[module._rezaro_check_result_shortfall(result)];
+      const shortfall = enums.checkShortfall[module._rezaro_check_result_shortfall(result)];
       return {
         passed: shortfall === 'none',
         shortfall,
@@ -434,7 +444,7 @@ function makeRezaro(createRezaroModule) {
     return {
       line: module._rezaro_check_error_line(list, index),
       column: module._rezaro_check_error_column(list, index),
-      problem: CheckProblems[module._rezaro_check_error_problem(list, index)],
+      problem: enums.checkProblem[module._rezaro_check_error_problem(list, index)],
       found: readString(module._rezaro_check_error_found(list, index)),
       en: readString(module._rezaro_check_error_english(list, index)),
       ja: readString(module._rezaro_check_error_japanese(list, index)),
@@ -460,7 +470,7 @@ function makeRezaro(createRezaroModule) {
             // As UTF-8, and as the bytes written, for a source in Shift_JIS.
             title: readString(title),
             titleBytes: copyOut(module._rezaro_string_data(title), module._rezaro_string_size(title)),
-            expectation: Expectations[module._rezaro_check_expectation(list, index)],
+            expectation: enums.expectation[module._rezaro_check_expectation(list, index)],
             clocks: clocks < 0 ? null : clocks,
             result: copy === null ? null : readCheckResult(list, index, copy),
           });
@@ -492,6 +502,7 @@ function makeRezaro(createRezaroModule) {
   }));
 
   return Object.freeze({
+    version: tables.version, slotCount: SlotCount, enums, texts, formatText,
     instructionGuide,
     assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine, runChecks,
   });

@@ -1,7 +1,8 @@
 // The embedding API as plain C functions, for the JavaScript side of the web
 // build: it copies its arguments into the module's memory, calls
 // rezaro_assemble (or another entry), reads the result through the accessors
-// and frees it. Enums cross as their numbers, in the order of embed/rezaro.h;
+// and frees it. Enums cross as their numbers, which JavaScript names from the
+// tables of rezaro_tables(), written from the same .def files as the enums;
 // source lines and clock counts as doubles, exact up to 2^53, far beyond any
 // source a page can hold and any run's 10^12 clocks. A program crosses as its
 // sixteen code bytes, its clock and its beep.
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,7 +25,6 @@ namespace {
 using rezaro::embed::Assembly;
 using rezaro::embed::CheckList;
 using rezaro::embed::CheckResult;
-using rezaro::embed::Diagnostic;
 using rezaro::embed::ImageError;
 using rezaro::embed::Machine;
 using rezaro::embed::MachineState;
@@ -32,8 +33,6 @@ using rezaro::embed::Program;
 const rezaro::embed::Slot& slotOf(const Assembly* result, int slot) {
   return result->slots.at(static_cast<std::size_t>(slot));
 }
-
-Diagnostic diagnosticOf(int id) { return static_cast<Diagnostic>(id); }
 
 const rezaro::embed::Check& checkOf(const CheckList* list, int index) {
   return list->checks.at(static_cast<std::size_t>(index));
@@ -67,6 +66,74 @@ std::uint32_t packedStep(const rezaro::embed::Step& step) {
          static_cast<std::uint32_t>(step.in) << 21;
 }
 
+// The switches as the core takes them: a number that is no byte as 255, which
+// the core refuses as it refuses any past 15.
+std::uint8_t switchesOf(int in) { return static_cast<std::uint8_t>(in < 0 || in > 255 ? 255 : in); }
+
+// `text` as a JSON string.
+std::string quoted(std::string_view text) {
+  std::string json = "\"";
+  for (const char byte : text) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (byte == '"' || byte == '\\') {
+      json += '\\';
+      json += byte;
+    } else if (code < 0x20) {
+      constexpr char Hex[] = "0123456789abcdef";
+      json += "\\u00";
+      json += Hex[code >> 4U];
+      json += Hex[code & 0xFU];
+    } else {
+      json += byte;
+    }
+  }
+  return json + "\"";
+}
+
+// "key":["first","second",...]: the JavaScript names of an enum's values,
+// in the order of their numbers.
+template <typename Enum>
+std::string namesJson(std::string_view key) {
+  std::string json = quoted(key) + ":[";
+  for (int value = 0; !rezaro::embed::nameOf(static_cast<Enum>(value)).empty(); ++value) {
+    json += quoted(rezaro::embed::nameOf(static_cast<Enum>(value))) + ",";
+  }
+  json.back() = ']';
+  return json;
+}
+
+// "name":{"textName":{"ja":"...","en":"..."},...}
+std::string textsJson(std::string_view name, std::span<const rezaro::embed::Text> texts) {
+  std::string json = quoted(name) + ":{";
+  for (const rezaro::embed::Text& text : texts) {
+    json += quoted(text.name) + ":{\"ja\":" + quoted(text.japanese) +
+            ",\"en\":" + quoted(text.english) + "},";
+  }
+  json.back() = '}';
+  return json;
+}
+
+// Every table JavaScript takes from the core, as one JSON document.
+std::string tablesJson() {
+  using namespace rezaro::embed;
+  std::string json = "{\"version\":" + quoted(version()) +
+                     ",\"slotCount\":" + std::to_string(SlotCount) + ",\"enums\":{";
+  json += namesJson<Failure>("failure") + "," + namesJson<Diagnostic>("diagnostic") + "," +
+          namesJson<Clock>("clock") + "," + namesJson<ImageProblem>("imageProblem") + "," +
+          namesJson<RunStop>("runStop") + "," + namesJson<Expectation>("expectation") + "," +
+          namesJson<CheckProblem>("checkProblem") + "," +
+          namesJson<CheckShortfall>("checkShortfall");
+  json += "},\"failureTexts\":{";
+  for (int value = 0; !nameOf(static_cast<Failure>(value)).empty(); ++value) {
+    if (const std::optional<Text> text = textOf(static_cast<Failure>(value))) {
+      json += quoted(nameOf(static_cast<Failure>(value))) + ":" + quoted(text->name) + ",";
+    }
+  }
+  json.back() = '}';
+  return json + "," + textsJson("assemblerTexts", assemblerTexts()) + "," +
+         textsJson("checkTexts", checkTexts()) + "}";
+}
+
 // What a run gives JavaScript: how it stopped and its clocks, packed.
 struct RunRecord {
   int stop = 0;
@@ -74,8 +141,8 @@ struct RunRecord {
 };
 
 // The guide's texts as strings that JavaScript reads like any other.
-std::array<std::array<std::string, 6>, 16> guideTexts() {
-  std::array<std::array<std::string, 6>, 16> texts;
+std::array<std::array<std::string, 6>, rezaro::embed::SlotCount> guideTexts() {
+  std::array<std::array<std::string, 6>, rezaro::embed::SlotCount> texts;
   const auto guide = rezaro::embed::instructionGuide();
   for (std::size_t opcode = 0; opcode < guide.size(); ++opcode) {
     const rezaro::embed::InstructionGuide& entry = guide[opcode];
@@ -139,6 +206,10 @@ EMSCRIPTEN_KEEPALIVE int rezaro_failure(const Assembly* result) {
   return static_cast<int>(result->failure);
 }
 
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_failure_subject(const Assembly* result) {
+  return &result->failureSubject;
+}
+
 EMSCRIPTEN_KEEPALIVE int rezaro_clock(const Assembly* result) {
   return static_cast<int>(result->settings.clock);
 }
@@ -181,24 +252,22 @@ EMSCRIPTEN_KEEPALIVE int rezaro_extra_statement_diagnostic(const Assembly* resul
   return result->extraStatement ? static_cast<int>(result->extraStatement->diagnostic) : -1;
 }
 
-EMSCRIPTEN_KEEPALIVE int rezaro_diagnostic_is_warning(int id) {
-  return rezaro::embed::isWarning(diagnosticOf(id)) ? 1 : 0;
+// The names of every enum's values, the project's version, the slot count
+// and every text, as one JSON document: see tablesJson().
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_tables() {
+  static const std::string tables = tablesJson();
+  return &tables;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* rezaro_diagnostic_japanese_data(int id) {
-  return rezaro::embed::japaneseText(diagnosticOf(id)).data();
-}
-
-EMSCRIPTEN_KEEPALIVE std::size_t rezaro_diagnostic_japanese_size(int id) {
-  return rezaro::embed::japaneseText(diagnosticOf(id)).size();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* rezaro_diagnostic_english_data(int id) {
-  return rezaro::embed::englishText(diagnosticOf(id)).data();
-}
-
-EMSCRIPTEN_KEEPALIVE std::size_t rezaro_diagnostic_english_size(int id) {
-  return rezaro::embed::englishText(diagnosticOf(id)).size();
+// Whether each diagnostic, by number, is a warning: bit n for diagnostic n.
+EMSCRIPTEN_KEEPALIVE int rezaro_diagnostic_warnings() {
+  int warnings = 0;
+#define REZARO_DIAGNOSTIC(enumerator, message, severity)                                \
+  warnings |= (rezaro::embed::isWarning(rezaro::embed::Diagnostic::enumerator) ? 1 : 0) \
+              << static_cast<int>(rezaro::embed::Diagnostic::enumerator);
+#include "assembler/statement_diagnostics.def"
+#undef REZARO_DIAGNOSTIC
+  return warnings;
 }
 
 // --- image files and disassembly
@@ -314,11 +383,14 @@ EMSCRIPTEN_KEEPALIVE int rezaro_machine_halted(const Machine* machine) {
   return machine->halted() ? 1 : 0;
 }
 
-// One clock; returns it packed as a recorded clock is.
+// One clock; returns it packed as a recorded clock is, or -1 for switches
+// past 15, which run no clock.
 EMSCRIPTEN_KEEPALIVE int rezaro_machine_step(Machine* machine, int in) {
-  return static_cast<int>(packedStep(machine->step(static_cast<std::uint8_t>(in))));
+  const std::optional<rezaro::embed::Step> step = machine->step(switchesOf(in));
+  return step ? static_cast<int>(packedStep(*step)) : -1;
 }
 
+// Null for switches past 15 or a schedule out of order, which run no clock.
 // `changes` pairs of a clock (`changeClocks`) and a value (`changeValues`).
 EMSCRIPTEN_KEEPALIVE RunRecord* rezaro_machine_run(Machine* machine, double clocks, int in,
                                                    const double* changeClocks,
@@ -327,17 +399,20 @@ EMSCRIPTEN_KEEPALIVE RunRecord* rezaro_machine_run(Machine* machine, double cloc
                                                    int record) {
   rezaro::embed::RunRequest request;
   request.clocks = static_cast<std::uint64_t>(clocks);
-  request.in = static_cast<std::uint8_t>(in);
+  request.in = switchesOf(in);
   for (std::size_t change = 0; change < changes; ++change) {
     request.schedule.push_back(
         {static_cast<std::uint64_t>(changeClocks[change]), changeValues[change]});
   }
   request.stopBefore = static_cast<std::uint16_t>(stopBefore);
   request.recordSteps = record != 0;
-  const rezaro::embed::RunResult result = machine->run(request);
-  auto* run = new RunRecord{static_cast<int>(result.stop), {}};
-  run->steps.reserve(result.steps.size());
-  for (const rezaro::embed::Step& step : result.steps) {
+  const std::optional<rezaro::embed::RunResult> result = machine->run(request);
+  if (!result) {
+    return nullptr;
+  }
+  auto* run = new RunRecord{static_cast<int>(result->stop), {}};
+  run->steps.reserve(result->steps.size());
+  for (const rezaro::embed::Step& step : result->steps) {
     run->steps.push_back(packedStep(step));
   }
   return run;
@@ -467,7 +542,8 @@ EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_result_japanese(const Check
 // Field 0 the encoding, 1 the written form, 2 the mnemonic as read, 3 the
 // example, 4 the Japanese text, 5 the English text.
 EMSCRIPTEN_KEEPALIVE const std::string* rezaro_guide_text(int opcode, int field) {
-  static const std::array<std::array<std::string, 6>, 16> texts = guideTexts();
+  static const std::array<std::array<std::string, 6>, rezaro::embed::SlotCount> texts =
+      guideTexts();
   return &texts.at(static_cast<std::size_t>(opcode)).at(static_cast<std::size_t>(field));
 }
 

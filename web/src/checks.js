@@ -15,39 +15,36 @@ export const checks = (() => {
     help: byId('help'),
   };
 
-  // The words of rezaro-run --check's report lines.
+  // The page's own words; those of rezaro-run --check's report come from the
+  // core (see reportText).
   i18n.register({
     ja: {
       check: 'チェック',
       checksHeading: 'チェック結果',
       checkHelp: 'チェックの書き方',
-      checkPassed: '合格',
-      checkFailed: '不合格',
       checkWhere: (line) => `${line} 行目`,
       checkColumn: (line, column) => `${line} 行目 ${column} 桁`,
-      metAtClock: (clock) => ` (クロック ${clock})`,
-      metByRepeat: (period, clock) => ` (${period} クロックごとの繰り返し、クロック ${clock} から)`,
-      notAssembled: (errors) => `ソースをアセンブルできません (エラー ${errors} 個)`,
       checkSummary: (count, passed) => `${count} チェック: 合格 ${passed}、不合格 ${count - passed}`,
       malformedSummary: (count) => `、誤ったチェック行 ${count}`,
-      noChecks: 'チェックがありません',
     },
     en: {
       check: 'Check',
       checksHeading: 'Checks',
       checkHelp: 'How to write checks',
-      checkPassed: 'pass',
-      checkFailed: 'FAIL',
       checkWhere: (line) => `line ${line}`,
       checkColumn: (line, column) => `line ${line}, column ${column}`,
-      metAtClock: (clock) => ` (clock ${clock})`,
-      metByRepeat: (period, clock) => ` (repeating every ${period} clocks from clock ${clock})`,
-      notAssembled: (errors) => `the source does not assemble (errors: ${errors})`,
       checkSummary: (count, passed) => `${count} checks: ${passed} passed, ${count - passed} failed`,
       malformedSummary: (count) => `, malformed check lines: ${count}`,
-      noChecks: 'no checks',
     },
   });
+
+  const { texts, formatText } = window.rezaro;
+  // A text of rezaro-run --check in the page's language, filled with `values`.
+  const reportText = (name, ...values) => formatText(texts.checks[name], ...values)[i18n.language];
+  // The first word of a report line: pass or fail.
+  const verdict = (name) => reportText(name).split(' ')[0];
+  // "no checks", behind the file's name in the report.
+  const noChecks = () => reportText('noChecks', '').split(': ')[1];
 
   let judged = { checks: [], errors: [] };
 
@@ -84,14 +81,14 @@ export const checks = (() => {
   // title, and where it was met or what came instead of what was expected.
   function describeCheck({ title, expectation, result, errors }) {
     if (result === null) {
-      return `${i18n.text('checkFailed')} "${title}": ${i18n.text('notAssembled', errors)}`;
+      return `${verdict('checkFailed')} "${title}": ${reportText('notAssembled', errors)}`;
     }
     if (!result.passed) {
-      return `${i18n.text('checkFailed')} "${title}": ${result[i18n.language]}`;
+      return `${verdict('checkFailed')} "${title}": ${result[i18n.language]}`;
     }
     const met = expectation === 'neverHalts'
-      ? i18n.text('metByRepeat', result.period, result.clock) : i18n.text('metAtClock', result.clock);
-    return `${i18n.text('checkPassed')} "${title}"${met}`;
+      ? reportText('metByRepeat', result.period, result.clock) : reportText('metAtClock', result.clock);
+    return `${verdict('checkPassed')} "${title}" ${met}`;
   }
 
   function item(className, line, where, text) {
@@ -127,7 +124,7 @@ export const checks = (() => {
     editor.setDecorations('checks', marks);
     const passed = judged.checks.filter((check) => check.result !== null && check.result.passed).length;
     const malformed = judged.errors.length;
-    view.summary.textContent = entries.length === 0 ? i18n.text('noChecks')
+    view.summary.textContent = entries.length === 0 ? noChecks()
       : i18n.text('checkSummary', judged.checks.length, passed) +
         (malformed > 0 ? i18n.text('malformedSummary', malformed) : '');
   }

@@ -4,7 +4,7 @@
 import { editor } from './editor.js';
 import { i18n } from './i18n.js';
 export const results = (() => {
-  const SlotCount = 16;
+  const { slotCount: SlotCount, texts, formatText } = window.rezaro;
   const byId = (id) => document.getElementById(id);
   const view = {
     listing: byId('listing'),
@@ -63,38 +63,30 @@ export const results = (() => {
     }
   }
 
-  // ---- What the run said -------------------------------------------------
-
-  const plural = (count, word) => `${count} ${word}${count === 1 ? '' : 's'}`;
+  // ---- What the run said: the core's texts ------------------------------
 
   // A diagnostic as the listing prints it, and its meaning in English.
   function messageOf({ kind, ja, en }) {
-    const error = kind === 'error';
-    return { kind, ja: `${error ? 'エラー' : '警告'}：${ja}`, en: `${error ? 'Error' : 'Warning'}: ${en}` };
+    return { kind, ...formatText(texts.assembler[kind === 'error' ? 'errorFormat' : 'warningFormat'], { ja, en }) };
   }
 
-  // Why a run ended with the usage text, in the program's words and in
-  // English. The page's runs write no file, so only the source's name is known.
-  function failureOf(failure, sourceName) {
-    const texts = {
-      usage: ['使い方を表示しました。ファイル名を確認してください。', 'The usage text was shown: check the file name.'],
-      'source-not-opened': [`エラー：ソースファイル ${sourceName} をオープンできませんでした.`, `Error: the source file ${sourceName} cannot be opened.`],
-      'source-not-read': [`エラー：ソースファイル ${sourceName} を読み込めませんでした.`, `Error: the source file ${sourceName} cannot be read.`],
-      'name-not-derivable': ['エラー：出力先ファイル名を自動設定できませんでした.', 'Error: the output file name cannot be set automatically.'],
-      'image-names-source': [`エラー：出力先ファイル ${sourceName} はソースファイルと同じです．`, `Error: the output file ${sourceName} is the source file.`],
-      'image-not-created': ['エラー：出力先ファイルを作成またはオープンできませんでした．', 'Error: the output file cannot be created or opened.'],
-      'image-not-written': ['エラー：出力先ファイルに書き込めませんでした．', 'Error: the output file cannot be written.'],
+  // Why a run ended with the usage text, as the listing says it; the usage
+  // text alone, which names no file, in the page's words.
+  function failureOf(result) {
+    return result.failureText || {
+      ja: '使い方を表示しました。ファイル名を確認してください。',
+      en: 'The usage text was shown: check the file name.',
     };
-    const [ja, en] = texts[failure];
-    return { ja, en };
   }
 
   // The closing summary: the error count (the status), then the warnings.
   function summaryOf(status, warnings) {
-    const counted = warnings === 0 ? { ja: '', en: '' } : { ja: `（${warnings}個の警告）`, en: ` (${plural(warnings, 'warning')})` };
-    return status === 0
-      ? { ja: `アセンブル成功${counted.ja}`, en: `Assembly succeeded${counted.en}` }
-      : { ja: `${status}個のエラー${counted.ja}`, en: `${plural(status, 'error')}${counted.en}` };
+    const total = status === 0 ? formatText(texts.assembler.assemblySucceeded) : formatText(texts.assembler.errorTotal, status);
+    if (warnings === 0) {
+      return total;
+    }
+    const counted = formatText(texts.assembler.warningTotal, warnings);
+    return { ja: `${total.ja}${counted.ja}`, en: `${total.en} ${counted.en}` };
   }
 
   // Everything the page shows about a run besides the listing itself, from
@@ -110,7 +102,7 @@ export const results = (() => {
       : { line: result.extraStatement.line, message: messageOf(result.extraStatement.diagnostic) };
     const warnings = result.slots.filter((slot) => slot.warning).length;
     const kind = result.status !== 0 ? 'error' : warnings > 0 ? 'warning' : 'ok';
-    const texts = result.failure === 'none' ? summaryOf(result.status, warnings) : failureOf(result.failure, sourceName);
+    const texts = result.failure === 'none' ? summaryOf(result.status, warnings) : failureOf(result);
     return { slots, extra, summary: { kind, ...texts }, settings: result.image === null ? null : result.settings };
   }
 

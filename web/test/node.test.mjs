@@ -115,6 +115,33 @@ describe('the API', () => {
       const result = api.assemble(bytes, sourceName, imageName);
       assert.equal(result.failure, failure, sourceName);
       assert.equal(result.status, status, sourceName);
+      // Its text is the error line the run printed, with the file it names.
+      const printed = api.decodeShiftJis(result.console).split('\r\n').filter((line) => line.startsWith('エラー：'));
+      const expected = failure === 'none' || failure === 'usage' ? null : printed[printed.length - 1];
+      assert.equal(result.failureText && result.failureText.ja, expected, sourceName);
+    }
+    assert.equal(api.assemble(sources.typical, 'prog.asm', 'none/out.zir').failureText.en,
+      'Error: the output file none/out.zir cannot be created or opened.');
+  });
+
+  test('serves its version, its enums\' names and its texts from the core', () => {
+    assert.match(api.decodeShiftJis(api.assemble(sources.typical, 'prog.asm').console),
+      new RegExp(`REZaro ver${api.version.replaceAll('.', '\\.')}\r\n`));
+    assert.equal(api.slotCount, 16);
+    assert.deepEqual(api.enums.clock, ['manual', '1', '10']);
+    assert.equal(api.enums.diagnostic.length, 9);
+    assert.deepEqual(api.texts.assembler.assemblySucceeded, { ja: 'アセンブル成功', en: 'Assembly succeeded' });
+    // Filled in order, laid out for the page, a count of one in the singular.
+    const cases = [
+      [api.texts.assembler.errorTotal, [1], { ja: '1個のエラー', en: '1 error' }],
+      [api.texts.assembler.warningTotal, [2], { ja: '（2個の警告）', en: '(2 warnings)' }],
+      [api.texts.assembler.errorFormat, [{ ja: '不正な命令', en: 'invalid instruction' }],
+        { ja: 'エラー：不正な命令', en: 'Error: invalid instruction' }],
+      [api.texts.checks.metByRepeat, [1, 7], { ja: '(1 クロックごとの繰り返し、クロック 7 から)', en: '(repeating every 1 clock from clock 7)' }],
+      [api.texts.checks.notAssembled, [1], { ja: 'ソースをアセンブルできません (エラー 1 個)', en: 'the source does not assemble (errors: 1)' }],
+    ];
+    for (const [text, values, expected] of cases) {
+      assert.deepEqual(api.formatText(text, ...values), expected);
     }
   });
 
@@ -195,6 +222,8 @@ describe('the machine against rezaro-run --format json', () => {
     assert.deepEqual(machine.step(0), { step: 35, address: 4, code: 0xf3, a: 0, b: 0, carry: 0, out: 15, pc: 3, in: 0 });
     assert.throws(() => machine.run(5, { schedule: [{ from: 9, in: 1 }, { from: 4, in: 2 }] }), RangeError);
     assert.throws(() => machine.step(16), RangeError);
+    assert.throws(() => machine.run(5, { in: 16 }), RangeError);
+    assert.equal(machine.clocks, 35);  // nothing ran
     machine.dispose();
     assert.throws(() => machine.state, /dispose/);
   });
@@ -289,5 +318,41 @@ describe('checks written beside a program', () => {
     const [check] = api.runChecks(source, programOf(source)).checks;
     assert.equal(api.decodeShiftJis(check.titleBytes), 'ランプ');
     assert.equal(check.result.passed, true);
+  });
+});
+
+// The page shows what the core says in the core's words: no string of the
+// page's scripts is a text of the catalogues the API serves, or a piece of
+// one between its placeholders. A piece counts when it is Japanese of four
+// characters or more (a katakana word alone, such as チェック, is a term and not
+// a text), or English of two words or more.
+describe('the page\'s scripts', () => {
+  const sourceDir = new URL('../src/', import.meta.url);
+  const trimmed = (piece) => piece.replace(/^[\s.,:;()"'、。：（）-]+|[\s.,:;()"'、。：（）-]+$/g, '');
+  const counts = (piece) => (/[^\x00-\x7f]/.test(piece)
+    ? [...piece].length >= 4 && !/^[ァ-ヶー]+$/.test(piece) : piece.includes(' '));
+  const catalogue = new Map();
+  for (const [set, texts] of Object.entries(api.texts)) {
+    for (const [name, { ja, en }] of Object.entries(texts)) {
+      for (const piece of [ja, en].flatMap((template) => template.split(/%[0-9]*[sdx]/)).map(trimmed).filter(counts)) {
+        catalogue.set(piece, `${set}.${name}`);
+      }
+    }
+  }
+  // The strings of a script, comments left out, each template literal cut
+  // at its substitutions.
+  const stringPieces = (code) => code.replace(/(^|\s)\/\/.*$/gm, '$1')
+    .match(/'(?:[^'\\\n]|\\.)*'|"(?:[^"\\\n]|\\.)*"|`(?:[^`\\]|\\.)*`/g)
+    .flatMap((literal) => literal.slice(1, -1).split(/\$\{[^}]*\}/)).map(trimmed);
+
+  test('hold no text of the core\'s catalogues', () => {
+    assert.ok(catalogue.size > 100, `${catalogue.size} pieces`);
+    const found = [];
+    for (const script of readdirSync(sourceDir).filter((name) => name.endsWith('.js'))) {
+      const code = readFileSync(new URL(script, sourceDir), 'utf8');
+      found.push(...stringPieces(code).filter((piece) => catalogue.has(piece))
+        .map((piece) => `${script}: ${catalogue.get(piece)} "${piece}"`));
+    }
+    assert.deepEqual(found, []);
   });
 });
