@@ -145,12 +145,12 @@ class LampOrder {
 // The lamps over the clocks. Once a stretch's states repeat, one period is
 // stepped through to learn the changes of `out` within it; the rest of the
 // stretch repeats them, so they are counted out rather than stepped.
-class ShowsJudge {
+class ShowsEvaluation {
  public:
-  ShowsJudge(const Check& check, MachineWalk& walk)
+  ShowsEvaluation(const Check& check, MachineWalk& walk)
       : walk_(walk), order_(check.lampOrder), limit_(check.clocks.value_or(MachineWalk::Endless)) {}
 
-  CheckOutcome judge() {
+  CheckOutcome outcome() {
     while (!decided_) {
       if (walk_.halted()) {
         return conclude(CheckShortfall::LampsStay, order_.shownAt());
@@ -279,7 +279,7 @@ CheckOutcome evaluateCheck(const Check& check, const Processor& processor) {
     case ExpectationKind::AtHalt:
       return atHalt(check, walk);
     case ExpectationKind::Shows:
-      return ShowsJudge(check, walk).judge();
+      return ShowsEvaluation(check, walk).outcome();
     case ExpectationKind::Halts:
       return halts(check, walk);
     case ExpectationKind::NeverHalts:

@@ -17,8 +17,6 @@ namespace rezaro {
 
 namespace {
 
-namespace texts = runner_texts;
-
 // A file read whole, or why it was not.
 struct FileBytes {
   FileProblem problem = FileProblem::None;
@@ -110,7 +108,7 @@ class CheckRunner {
 
   int run() {
     if (options_.checksFile && !readSharedChecks(std::string(*options_.checksFile))) {
-      return UsageRefused;
+      return UsageRefusedExitStatus;
     }
     // A checks file with a malformed line judges nothing.
     if (run_.malformed.empty()) {
@@ -126,9 +124,9 @@ class CheckRunner {
   bool readSharedChecks(const std::string& name) {
     const FileBytes file = readWholeFile(name, io_.host);
     if (file.problem != FileProblem::None) {
-      io_.errors.print(
-          file.problem == FileProblem::NotOpened ? texts::fileNotOpened : texts::fileNotRead,
-          {{name, true}});
+      io_.errors.print(file.problem == FileProblem::NotOpened ? runner_texts::fileNotOpened
+                                                              : runner_texts::fileNotRead,
+                       {{name, true}});
       return false;
     }
     CheckList list = readChecksFile(file.bytes);
@@ -149,7 +147,7 @@ class CheckRunner {
     file.name = name;
     const LoadedProgram loaded = loadWithOwnChecks(file);
     addChecks(file, shared_, std::string(options_.checksFile.value_or("")), true);
-    judge(file, loaded);
+    evaluateChecks(file, loaded);
     return file;
   }
 
@@ -179,7 +177,7 @@ class CheckRunner {
   }
 
   // Every check of `file` on its program, unless the program could not be had.
-  static void judge(CheckedFile& file, const LoadedProgram& loaded) {
+  static void evaluateChecks(CheckedFile& file, const LoadedProgram& loaded) {
     if (file.problem == FileProblem::None) {
       file.problem = problemOf(loaded.problem);
       file.errors = loaded.errors;
@@ -221,7 +219,7 @@ class CheckRunner {
 
 }  // namespace
 
-int runChecks(const RunnerOptions& options, const CheckIo& io) {
+int checkFiles(const RunnerOptions& options, const CheckIo& io) {
   return CheckRunner(options, io).run();
 }
 

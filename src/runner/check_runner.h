@@ -23,6 +23,6 @@ struct CheckIo {
 // reports; returns the exit status: 0 all passed, 1 any failed or a file
 // could not be judged, 2 a check line is malformed or the checks file
 // cannot be read.
-[[nodiscard]] int runChecks(const RunnerOptions& options, const CheckIo& io);
+[[nodiscard]] int checkFiles(const RunnerOptions& options, const CheckIo& io);
 
 }  // namespace rezaro

@@ -154,7 +154,7 @@ class Runner {
       return status;
     }
     errorTexts_.print(texts::outputNotWritten);
-    return OutputFailed;
+    return OutputFailedExitStatus;
   }
 
  private:
@@ -163,24 +163,24 @@ class Runner {
         readRunnerOptions(argumentCount, arguments);
     if (const OptionError* error = std::get_if<OptionError>(&read)) {
       reportOptionError(*error, errorTexts_);
-      return UsageRefused;
+      return UsageRefusedExitStatus;
     }
     const RunnerOptions& options = std::get<RunnerOptions>(read);
     switch (options.action) {
       case RunnerAction::Help:
         outputTexts_.print(texts::help);
-        return RunCompleted;
+        return CompletedExitStatus;
       case RunnerAction::Version:
         for (const std::string_view piece :
              {std::string_view("rezaro-run "), std::string_view(VersionText),
               std::string_view("\n")}) {
           output_.appendText(piece);
         }
-        return RunCompleted;
+        return CompletedExitStatus;
       case RunnerAction::Check:
-        return runChecks(options, {io_.host, outputFacts_, output_, outputTexts_, errorTexts_,
-                                   io_.language == UserLanguage::English ? TextForm::English
-                                                                         : TextForm::Japanese});
+        return checkFiles(options, {io_.host, outputFacts_, output_, outputTexts_, errorTexts_,
+                                    io_.language == UserLanguage::English ? TextForm::English
+                                                                          : TextForm::Japanese});
       case RunnerAction::Disassemble:
       case RunnerAction::Run:
         break;
@@ -196,17 +196,17 @@ class Runner {
     switch (loaded.problem) {
       case LoadProblem::NotOpened:
         errorTexts_.print(texts::fileNotOpened, {{file, true}});
-        return FileRefused;
+        return FileRefusedExitStatus;
       case LoadProblem::NotRead:
         errorTexts_.print(texts::fileNotRead, {{file, true}});
-        return FileRefused;
+        return FileRefusedExitStatus;
       case LoadProblem::Malformed:
         errorTexts_.print(texts::imageProblem,
                           {{file, true}, {describeImageError(loaded.imageError, errorForm_)}});
-        return FileRefused;
+        return FileRefusedExitStatus;
       case LoadProblem::SourceErrors:
         output_.append(loaded.listing);
-        return UsageRefused;
+        return UsageRefusedExitStatus;
       case LoadProblem::None:
         break;
     }
@@ -224,7 +224,7 @@ class Runner {
       errorTexts_.print(texts::unwritableSlots,
                         {{file, true}, {slotList(disassembly.unwritableSlots)}});
     }
-    return RunCompleted;
+    return CompletedExitStatus;
   }
 
   int runProgram(const RunnerOptions& options, const ProgramImage& program) {
@@ -247,10 +247,10 @@ class Runner {
         writer.observe(*last.record);
       }
       writer.writeEnd(last.end);
-      return RunCompleted;
+      return CompletedExitStatus;
     }
     writer.writeEnd(processor.run(options.schedule, plan));
-    return RunCompleted;
+    return CompletedExitStatus;
   }
 
   RunnerIo io_;
