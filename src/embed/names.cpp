@@ -128,15 +128,12 @@ std::string_view nameOf(CheckProblem problem) { return nameIn(CheckProblemNames,
 std::string_view nameOf(CheckShortfall shortfall) { return nameIn(CheckShortfallNames, shortfall); }
 
 std::optional<Text> textOf(Failure failure) {
-  const ConsoleText* message = nullptr;
-  switch (failure) {
-#define REZARO_RUN_FAILURE(enumerator, name, text) \
-  case Failure::enumerator:                        \
-    message = text;                                \
-    break;
+  constexpr const ConsoleText* Messages[] = {
+#define REZARO_RUN_FAILURE(enumerator, name, message) message,
 #include "driver/run_failure.def"
 #undef REZARO_RUN_FAILURE
-  }
+  };
+  const ConsoleText* message = Messages[static_cast<std::size_t>(failure)];
   for (const Text& text : AssemblerTexts) {
     if (message != nullptr && text.japanese == message->readable) {
       return text;

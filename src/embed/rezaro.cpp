@@ -62,14 +62,12 @@ void takeListing(const rezaro::Assembly& record, Assembly& assembly) {
 }  // namespace
 
 bool isWarning(Diagnostic diagnostic) {
-  switch (diagnostic) {
-#define REZARO_DIAGNOSTIC(enumerator, message, severity) \
-  case Diagnostic::enumerator:                           \
-    return Severity::severity == Severity::Warning;
+  constexpr bool Warnings[] = {
+#define REZARO_DIAGNOSTIC(enumerator, message, severity) Severity::severity == Severity::Warning,
 #include "assembler/statement_diagnostics.def"
 #undef REZARO_DIAGNOSTIC
-  }
-  return false;
+  };
+  return Warnings[static_cast<std::size_t>(diagnostic)];
 }
 
 std::string_view japaneseText(Diagnostic diagnostic) { return textOf(diagnostic).readable; }
