@@ -127,8 +127,11 @@ std::string_view shortfallName(CheckShortfall shortfall) {
 }
 
 std::string_view problemName(FileProblem problem) {
-  constexpr std::string_view Names[] = {"", "not-opened", "not-read", "not-assembled",
-                                        "not-an-image"};
+  constexpr std::string_view Names[] = {
+#define REZARO_FILE_PROBLEM(enumerator, jsonName) jsonName,
+#include "runner/file_problem.def"
+#undef REZARO_FILE_PROBLEM
+  };
   return Names[static_cast<std::size_t>(problem)];
 }
 

@@ -13,7 +13,11 @@
 namespace rezaro {
 
 // Why the program of a file could not be run against its checks.
-enum class FileProblem { None, NotOpened, NotRead, NotAssembled, NotAnImage };
+enum class FileProblem {
+#define REZARO_FILE_PROBLEM(enumerator, jsonName) enumerator,
+#include "runner/file_problem.def"
+#undef REZARO_FILE_PROBLEM
+};
 
 // One check judged on one file.
 struct JudgedCheck {
