@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "check_invariants.h"
 #include "image_invariants.h"
 #include "invariants.h"
 

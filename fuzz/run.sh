@@ -6,7 +6,7 @@
 # inputs it ran and how many per second.
 #
 #   REZARO_FUZZ_SECONDS   seconds per target (default 30)
-#   REZARO_FUZZ_TARGETS   targets to run (default: all six)
+#   REZARO_FUZZ_TARGETS   targets to run (default: all nine)
 #
 # The build is the fuzz preset's, in build/fuzz. Findings land in
 # build/fuzz/artifacts/<target>/ (not committed); copy each into
@@ -17,7 +17,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${REZARO_FUZZ_SECONDS:-30}
 targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_assembly_file fuzz_assembly_embedded
-  fuzz_directive fuzz_image_reader fuzz_disassembly"}
+  fuzz_directive fuzz_image_reader fuzz_disassembly fuzz_check_readers fuzz_check_spellings
+  fuzz_check_evaluator"}
 build=build/fuzz  # the fuzz preset's binaryDir
 
 fuzzer_runtime() {
@@ -42,6 +43,7 @@ max_len() {
   case $1 in
     fuzz_directive) echo 256 ;;
     fuzz_disassembly) echo 32 ;;
+    fuzz_check_*) echo 1024 ;;
     fuzz_image_reader) echo 4200 ;;  # past the reader's limit of 4096 bytes
     *) echo 4096 ;;
   esac
@@ -51,6 +53,7 @@ max_len() {
 seeds() {
   case $1 in
     fuzz_assembly_*) echo fuzz/corpus/fuzz_assembly ;;
+    fuzz_check_readers | fuzz_check_spellings) echo fuzz/corpus/fuzz_checks ;;
     *) echo "fuzz/corpus/$1" ;;
   esac
 }
@@ -58,6 +61,7 @@ seeds() {
 dictionary() {
   case $1 in
     fuzz_image_reader) echo fuzz/image.dict ;;
+    fuzz_check_*) echo fuzz/checks.dict ;;
     *) echo fuzz/assembly.dict ;;
   esac
 }
