@@ -9,6 +9,7 @@
 
 #include "checks/check_evaluator.h"
 #include "checks/check_reader.h"
+#include "processor_model.h"
 
 namespace rezaro::fuzz {
 
@@ -235,35 +236,6 @@ std::string spelt(const Check& check, Choices& choices) {
 
 // ---- A clock-by-clock judge ----
 
-struct State {
-  int a = 0, b = 0, out = 0, pc = 0, carry = 0;
-  bool operator==(const State&) const = default;
-};
-
-// One clock of the processor, straight from its table.
-State clocked(const State& state, int code, int in) {
-  const int opcode = code >> 4;
-  const int immediate = code & 15;
-  constexpr std::array<char, 16> Sources = {'a', 'b', 'i', '0', 'a', 'b', 'i', '0',
-                                            'b', 'b', '0', '0', 'b', 'b', '0', '0'};
-  const char source = Sources[static_cast<std::size_t>(opcode)];
-  const int value = source == 'a' ? state.a : source == 'b' ? state.b : source == 'i' ? in : 0;
-  const int sum = value + immediate;
-  State next = state;
-  next.carry = sum > 15 ? 1 : 0;
-  next.pc = (state.pc + 1) % 16;
-  if (opcode < 4) {
-    next.a = sum % 16;
-  } else if (opcode < 8) {
-    next.b = sum % 16;
-  } else if (opcode < 12) {
-    next.out = sum % 16;
-  } else if (opcode == 13 || opcode == 15 || state.carry == 0) {
-    next.pc = sum % 16;
-  }
-  return next;
-}
-
 // Checks naming later clocks are left to the evaluator alone: a plain run
 // there would cost too long for a fuzzer.
 constexpr std::uint64_t JudgedClocks = 300'000;
@@ -294,8 +266,8 @@ class Run {
         in = change.in;
       }
     }
-    const State before = state_;
-    state_ = clocked(state_, codes_[static_cast<std::size_t>(state_.pc)], in);
+    const ModelState before = state_;
+    state_ = modelClock(state_, codes_[static_cast<std::size_t>(state_.pc)], in);
     return state_ == before && clock_ >= lastChange_;
   }
 
@@ -310,19 +282,19 @@ class Run {
     return std::nullopt;
   }
 
-  [[nodiscard]] const State& state() const { return state_; }
+  [[nodiscard]] const ModelState& state() const { return state_; }
   [[nodiscard]] std::uint64_t clock() const { return clock_; }
   [[nodiscard]] std::uint64_t lastChange() const { return lastChange_; }
 
  private:
   std::array<int, 16> codes_;
   const Check& check_;
-  State state_;
+  ModelState state_;
   std::uint64_t clock_ = 0;
   std::uint64_t lastChange_ = 0;
 };
 
-bool holds(const StateAssertions& asserted, const State& state) {
+bool holds(const StateAssertions& asserted, const ModelState& state) {
   return (!asserted.out || *asserted.out == state.out) && (!asserted.a || *asserted.a == state.a) &&
          (!asserted.b || *asserted.b == state.b) && (!asserted.pc || *asserted.pc == state.pc) &&
          (!asserted.carry || *asserted.carry == (state.carry == 1));

@@ -14,6 +14,7 @@
 #include "diagnostics/messages.h"
 #include "image_invariants.h"
 #include "invariants.h"
+#include "run_invariants.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -44,7 +45,9 @@ int replay(const std::filesystem::path& input) {
         std::pair{"disassembly", rezaro::fuzz::checkDisassembly(source)},
         std::pair{"check readers", rezaro::fuzz::checkCheckReaders(source)},
         std::pair{"check spellings", rezaro::fuzz::checkCheckSpellings(source)},
-        std::pair{"check evaluator", rezaro::fuzz::checkCheckEvaluator(source)}}) {
+        std::pair{"check evaluator", rezaro::fuzz::checkCheckEvaluator(source)},
+        std::pair{"runner options", rezaro::fuzz::checkRunnerOptions(source)},
+        std::pair{"trace", rezaro::fuzz::checkTrace(source)}}) {
     if (!violation.empty()) {
       std::printf("FAIL %s (%s): %s\n", input.string().c_str(), target, violation.c_str());
       ++failures;

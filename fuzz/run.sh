@@ -6,7 +6,7 @@
 # inputs it ran and how many per second.
 #
 #   REZARO_FUZZ_SECONDS   seconds per target (default 30)
-#   REZARO_FUZZ_TARGETS   targets to run (default: all nine)
+#   REZARO_FUZZ_TARGETS   targets to run (default: all eleven)
 #
 # The build is the fuzz preset's, in build/fuzz. Findings land in
 # build/fuzz/artifacts/<target>/ (not committed); copy each into
@@ -18,7 +18,7 @@ cd "$root"
 seconds=${REZARO_FUZZ_SECONDS:-30}
 targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_assembly_file fuzz_assembly_embedded
   fuzz_directive fuzz_image_reader fuzz_disassembly fuzz_check_readers fuzz_check_spellings
-  fuzz_check_evaluator"}
+  fuzz_check_evaluator fuzz_runner_options fuzz_trace"}
 build=build/fuzz  # the fuzz preset's binaryDir
 
 fuzzer_runtime() {
@@ -43,7 +43,8 @@ max_len() {
   case $1 in
     fuzz_directive) echo 256 ;;
     fuzz_disassembly) echo 32 ;;
-    fuzz_check_*) echo 1024 ;;
+    fuzz_check_* | fuzz_runner_options) echo 1024 ;;
+    fuzz_trace) echo 160 ;;
     fuzz_image_reader) echo 4200 ;;  # past the reader's limit of 4096 bytes
     *) echo 4096 ;;
   esac
@@ -62,6 +63,8 @@ dictionary() {
   case $1 in
     fuzz_image_reader) echo fuzz/image.dict ;;
     fuzz_check_*) echo fuzz/checks.dict ;;
+    fuzz_runner_options) echo fuzz/options.dict ;;
+    fuzz_trace) echo fuzz/trace.dict ;;
     *) echo fuzz/assembly.dict ;;
   esac
 }
