@@ -25,7 +25,11 @@ function makeRezaro(createRezaroModule) {
   // Everything named or worded is the core's, read once: the names of each
   // enum's values by their numbers, the version, the slot count, and every
   // text of rezaro and of rezaro-run --check in both languages.
-  const tables = JSON.parse(readString(module._rezaro_tables()));
+  const deepFreeze = (value) => {
+    Object.values(value).filter((part) => typeof part === 'object').forEach(deepFreeze);
+    return Object.freeze(value);
+  };
+  const tables = deepFreeze(JSON.parse(readString(module._rezaro_tables())));
   const { enums, slotCount: SlotCount } = tables;
   const texts = Object.freeze({ assembler: tables.assemblerTexts, checks: tables.checkTexts });
 
