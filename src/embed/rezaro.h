@@ -46,6 +46,22 @@ enum class Diagnostic {
 // What it means, in English.
 [[nodiscard]] std::string_view englishText(Diagnostic diagnostic);
 
+// Where a diagnostic's subject stands: the mnemonic (undefined, or lacking its
+// immediate), the operand of a non-regular form, the immediate's four
+// characters, the statement up to the byte the reader refused (a tenth
+// letter or digit, a double-byte character's lead byte), or the whole
+// statement behind slot 15. `line` counts from 1; [begin, end) are bytes of
+// that line counted from 0 as the assembler reads it: every CR dropped, a
+// Shift_JIS character two bytes (a refused one ends behind its lead byte), a
+// tab one.
+struct SourceRange {
+  std::uint64_t line = 0;
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+
+  friend bool operator==(const SourceRange&, const SourceRange&) = default;
+};
+
 // The image's clock, as the directive on the source's first line chose it.
 enum class Clock { Manual, OneHertz, TenHertz };
 
@@ -64,6 +80,7 @@ struct Slot {
   // rejected statement; empty when the pass did not run.
   std::string statement;
   std::vector<Diagnostic> diagnostics;  // in the order printed: at most a warning, then an error
+  std::vector<SourceRange> subjects;    // where each of them stands, in the same order
 };
 
 // An error reported behind slot 15: a seventeenth statement, or what the
@@ -71,6 +88,7 @@ struct Slot {
 struct ExtraStatement {
   std::uint64_t line = 0;
   Diagnostic diagnostic = Diagnostic::ExtraStatement;
+  SourceRange subject;
 };
 
 // One run of the assembler, as an embedding program sees it.

@@ -170,11 +170,20 @@ function makeRezaro(createRezaroModule) {
       module._rezaro_diagnostic_english_size(number)),
   }));
 
+  // A diagnostic as drawn: its catalogue entry and where its subject stands,
+  // { line, begin, end }: bytes [begin, end) of the line as the assembler
+  // reads it (every CR dropped, a Shift_JIS character two bytes), from 0.
+  // Slot 16 is the statement behind slot 15.
+  function drawn(result, number, slot, index) {
+    const [line, begin, end] = [0, 1, 2].map((field) => module._rezaro_diagnostic_subject(result, slot, index, field));
+    return Object.freeze({ ...diagnostics[number], line, begin, end });
+  }
+
   function readSlot(result, slot) {
     const found = [];
     const count = module._rezaro_slot_diagnostic_count(result, slot);
     for (let index = 0; index < count; ++index) {
-      found.push(diagnostics[module._rezaro_slot_diagnostic(result, slot, index)]);
+      found.push(drawn(result, module._rezaro_slot_diagnostic(result, slot, index), slot, index));
     }
     return {
       code: module._rezaro_slot_code(result, slot),
@@ -199,7 +208,7 @@ function makeRezaro(createRezaroModule) {
     const diagnostic = module._rezaro_extra_statement_diagnostic(result);
     return diagnostic < 0
       ? null
-      : { line: module._rezaro_extra_statement_line(result), diagnostic: diagnostics[diagnostic] };
+      : { line: module._rezaro_extra_statement_line(result), diagnostic: drawn(result, diagnostic, SlotCount, 0) };
   }
 
   function readResult(result) {

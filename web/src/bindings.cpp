@@ -201,6 +201,20 @@ EMSCRIPTEN_KEEPALIVE std::size_t rezaro_diagnostic_english_size(int id) {
   return rezaro::embed::englishText(diagnosticOf(id)).size();
 }
 
+// --- where each diagnostic's subject stands
+
+// Field 0 the line, 1 the first byte, 2 the byte behind the last, of the
+// subject of a slot's diagnostic `index`; slot 16: the extra statement's.
+EMSCRIPTEN_KEEPALIVE double rezaro_diagnostic_subject(const Assembly* result, int slot, int index,
+                                                      int field) {
+  const rezaro::embed::SourceRange& subject =
+      slot == static_cast<int>(result->slots.size())
+          ? result->extraStatement->subject
+          : slotOf(result, slot).subjects.at(static_cast<std::size_t>(index));
+  const std::array<std::uint64_t, 3> fields = {subject.line, subject.begin, subject.end};
+  return static_cast<double>(fields.at(static_cast<std::size_t>(field)));
+}
+
 // --- image files and disassembly
 
 EMSCRIPTEN_KEEPALIVE std::variant<Program, ImageError>* rezaro_read_image(const char* bytes,

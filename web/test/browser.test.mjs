@@ -291,26 +291,58 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
-  test('the messages underline their statements, with the API\'s texts in the hover, English beside in English', async () => {
+  test('each message underlines the characters the core names, with the API\'s texts in the hover, English apart in English', async () => {
+    const utf8 = (text) => Buffer.from(text, 'utf8');
+    // [what the case shows, the source's bytes, the message, the text underlined]
+    const cases = [
+      ['undefined mnemonic', sjis('  foo 0011 ; a comment\n'), 'undefinedMnemonic', 'foo'],
+      ['immediate required', sjis('\tjmp ; go\n'), 'immediateRequired', 'jmp'],
+      ['NOP with an immediate', sjis('nop 0000\n'), 'nopTakesNoImmediate', '0000'],
+      ['immediate not binary', sjis('mov a, 0021\n'), 'immediateNotFourBinaryDigits', '0021'],
+      ['immediate of a bare form', sjis('MOV A, B 0011\n'), 'nonRegularImmediate', '0011'],
+      ['non-regular operand', sjis('JNC  B ; jump\n'), 'nonRegularOperand', 'B'],
+      ['seventeenth statement', sjis('INA\n'.repeat(16) + '\n  OUT B ; one too many\n'), 'extraStatement', 'OUT B'],
+      ['tenth letter', sjis('ABCDE FGHIJ\n'), 'invalidInstruction', 'ABCDE FGHIJ'],
+      ['double-byte character, refused at its lead byte', sjis('MOあVA\n'), 'doubleByteCharacter', 'MOあ'],
+      ['double-byte character behind a lone CR, which no column counts', sjis(' \r 日本\n'), 'doubleByteCharacter', '日'],
+      ['behind a character Shift_JIS lacks, written as ?', null, 'undefinedMnemonic', 'XYZ'],
+      ['UTF-8: a character of four bytes, refused at its first', utf8(' 😀 MOVA\n'), 'doubleByteCharacter', '😀'],
+      ['UTF-8: a character refused at its second byte', utf8('  ā\n'), 'doubleByteCharacter', 'ā'],
+      // The mark's first byte is a lead byte, and the mark is not shown: a point.
+      ['UTF-8 with a byte order mark', utf8('\ufeffINA\n'), 'doubleByteCharacter', ''],
+    ];
     const page = await openPage();
-    const source = 'MOVA 0001\n  foo 0011 ; a comment\nJNCB\n';
-    const run = api.assemble(source, 'prog.asm');
-    const message = (line) => run.slots.find((slot) => slot.line === line).diagnostics[0];
-    await typeSource(page, source);
-    const ranges = (page) => page.$$eval('.cm-lintRange', (marks) =>
-      marks.map((mark) => [mark.classList.contains('cm-lintRange-error') ? 'error' : 'warning', mark.textContent]));
-    assert.deepEqual(await ranges(page), [['error', 'foo 0011'], ['warning', 'JNCB']]);
+    const ranges = () => page.$$eval('.cm-lintRange, .cm-lintPoint', (marks) => marks.map((mark) =>
+      [mark.className.includes('-error') ? 'error' : 'warning', mark.textContent]));
+    for (const [what, bytes, id, underlined] of cases) {
+      const name = `case-${Math.random()}.asm`;
+      if (bytes === null) {
+        await page.evaluate(() => window.rezaroPage.setSource('😀 XYZ ; no such\n'));
+      } else {
+        await dropFile(page, bytes, name);
+        await page.waitForFunction((expected) => document.getElementById('filename').value === expected, {}, name);
+      }
+      const run = api.assemble(bytes === null ? sjis('? XYZ ; no such\n') : bytes, 'prog.asm');
+      const drawn = [...run.slots.flatMap((slot) => slot.diagnostics), run.extraStatement?.diagnostic].filter(Boolean);
+      assert.deepEqual(drawn.map((diagnostic) => diagnostic.id), [id], what);
+      assert.deepEqual(await ranges(), [[drawn[0].kind, underlined]], what);
+    }
+
+    // The hover: the API's Japanese, and in English its English apart from it.
+    await typeSource(page, 'MOVA 0001\n  foo 0011 ; a comment\nJNCB\n');
+    const { ja, en } = api.assemble('MOVA 0001\n  foo 0011\n', 'prog.asm').slots[1].diagnostics[0];
     for (const language of ['ja', 'en']) {
       if (language === 'en') {
         await page.click('#lang');
       }
       await page.hover('.cm-lintRange-error');
       const tooltip = await page.waitForSelector('.cm-tooltip-lint');
-      // The same text as the line number's hover, which holds the API's message.
-      const { ja, en } = message(2);
+      const parts = await tooltip.evaluate((element) =>
+        [...element.querySelectorAll('.cm-diagnosticText span')].map((part) => `${part.lang || '-'}:${part.textContent}`));
+      assert.deepEqual(parts, language === 'ja' ? [`ja:エラー：${ja}`] : [`-:Error: ${en}`, `ja:エラー：${ja}`]);
+      // The same text as the line number's hover.
       const text = await tooltip.evaluate((element) => element.textContent);
       assert.equal(text, await page.$eval('.line-numbers [data-line="2"]', (element) => element.title));
-      assert.ok(text.includes(ja) && text.includes(en) === (language === 'en'), text);
       await page.mouse.move(0, 0);
       await page.waitForSelector('.cm-tooltip-lint', { hidden: true });
     }

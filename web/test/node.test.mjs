@@ -86,15 +86,17 @@ describe('the API', () => {
     assert.equal(mixed.extraStatementLine, 0);
     const seventeen = api.assemble(sources.seventeen, 'prog.asm');
     assert.equal(seventeen.extraStatement.line, 17);
-    assert.equal(seventeen.extraStatement.diagnostic.id, 'extraStatement');
+    const { id, line, begin, end } = seventeen.extraStatement.diagnostic;
+    assert.deepEqual({ id, line, begin, end }, { id: 'extraStatement', line: 17, begin: 0, end: 8 });
     assert.equal(seventeen.extraStatementLine, 17);
   });
 
-  test('gives each diagnostic its kind and its texts in Japanese and English', () => {
-    const [warning, error] = api.assemble('MOVAB0021\r\n', 'prog.asm').slots[0].diagnostics;
-    assert.deepEqual(warning, { id: 'nonRegularImmediate', kind: 'warning',
+  test('gives each diagnostic its kind, its texts in Japanese and English and the bytes of its subject', () => {
+    const [warning, error] = api.assemble('\r\n MOVAB\r0021\r\n', 'prog.asm').slots[0].diagnostics;
+    const immediate = { line: 2, begin: 6, end: 10 };
+    assert.deepEqual(warning, { id: 'nonRegularImmediate', kind: 'warning', ...immediate,
       ja: '非正規命令（非正規の即値アドレス）', en: 'non-regular instruction (non-regular immediate address)' });
-    assert.deepEqual(error, { id: 'immediateNotFourBinaryDigits', kind: 'error',
+    assert.deepEqual(error, { id: 'immediateNotFourBinaryDigits', kind: 'error', ...immediate,
       ja: '即値アドレス部が２進数４桁でない', en: 'the immediate address is not four binary digits' });
     const longLine = api.assemble(sources.longStatement, 'prog.asm').slots[0];
     assert.deepEqual(longLine.diagnostics.map(({ id }) => id), ['invalidInstruction']);
