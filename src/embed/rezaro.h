@@ -280,6 +280,10 @@ struct Check {
   std::optional<std::uint64_t> clocks;
   StateExpectation state;           // After, Within, AtHalt
   std::vector<std::uint8_t> lamps;  // Shows
+  // What it expects, in words: "after clock 34: out=1111 pc=4 (switches:
+  // 0101 from clock 1)".
+  std::string english;
+  std::string japanese;  // the same in Japanese, UTF-8
 };
 
 // What a malformed check line lacks where it goes wrong.

@@ -471,6 +471,11 @@ function makeRezaro(createRezaroModule) {
             titleBytes: copyOut(module._rezaro_string_data(title), module._rezaro_string_size(title)),
             expectation: Expectations[module._rezaro_check_expectation(list, index)],
             clocks: clocks < 0 ? null : clocks,
+            // What it expects, in words.
+            description: {
+              en: readString(module._rezaro_check_description(list, index, 0)),
+              ja: readString(module._rezaro_check_description(list, index, 1)),
+            },
             result: copy === null ? null : readCheckResult(list, index, copy),
           });
         }

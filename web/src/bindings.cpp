@@ -201,7 +201,7 @@ EMSCRIPTEN_KEEPALIVE std::size_t rezaro_diagnostic_english_size(int id) {
   return rezaro::embed::englishText(diagnosticOf(id)).size();
 }
 
-// --- where each diagnostic's subject stands
+// --- where each diagnostic's subject stands, and what a check expects
 
 // Field 0 the line, 1 the first byte, 2 the byte behind the last, of the
 // subject of a slot's diagnostic `index`; slot 16: the extra statement's.
@@ -213,6 +213,13 @@ EMSCRIPTEN_KEEPALIVE double rezaro_diagnostic_subject(const Assembly* result, in
           : slotOf(result, slot).subjects.at(static_cast<std::size_t>(index));
   const std::array<std::uint64_t, 3> fields = {subject.line, subject.begin, subject.end};
   return static_cast<double>(fields.at(static_cast<std::size_t>(field)));
+}
+
+// What check `index` expects, in words: in English, or with `japanese` in Japanese.
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_description(const CheckList* list, int index,
+                                                                 int japanese) {
+  const rezaro::embed::Check& check = checkOf(list, index);
+  return japanese != 0 ? &check.japanese : &check.english;
 }
 
 // --- image files and disassembly

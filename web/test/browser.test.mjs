@@ -372,9 +372,10 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
-  test('hover and completion explain instructions with the API\'s guide, immediates and the directive, in both languages', async () => {
+  test('hover and completion explain instructions with the API\'s guide, immediates, the directive and checks, in both languages', async () => {
     const page = await openPage();
-    await typeSource(page, ';@CLOCK=1 BEEP=0\nMOV A, 0101\nJNC B\nOUT B\n');
+    const checkLines = ['; check "点灯": in 0101; after 3 out=0101', '; check "x": after 3 out=0121'];
+    await typeSource(page, `;@CLOCK=1 BEEP=0\nMOV A, 0101\nJNC B\nOUT B\n${checkLines.join('\n')}\n`);
     const guide = api.instructionGuide;
     // The middle of the character at `column` (from 0) of line `line` (from 0).
     const hoverAt = async (line, column) => {
@@ -412,6 +413,10 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       }
       assert.match(await hoverAt(1, 8), /^0101 = .*5/);
       assert.match(await hoverAt(0, 4), language === 'ja' ? /1 Hz.*なし/ : /1 Hz.*off/);
+      // A check says what it expects, a malformed one what is wrong, as the API reads them.
+      const [check] = api.runChecks(sjis(checkLines[0])).checks;
+      assert.equal(await hoverAt(4, 20), `"点灯"\n${check.description[language]}`);
+      assert.equal(await hoverAt(5, 20), api.runChecks(sjis(checkLines[1])).errors[0][language]);
       await page.click('#source');
       await pressWithControl(page, 'End');
       await pressWithControl(page, 'Space');
