@@ -281,7 +281,8 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       }
       return found;
     });
-    const kinds = [['mov', 'OUT'], ['jncb', 'jmp', 'b'], ['a'], ['0011', '0001'], ['; note'], ['@CLOCK=10', 'BEEP=0'], ['check'], ['"lit"']];
+    // The warning's underline on the operand of jncb splits the word at its b.
+    const kinds = [['mov', 'OUT'], ['jnc', 'jmp', 'b'], ['a'], ['0011', '0001'], ['; note'], ['@CLOCK=10', 'BEEP=0'], ['check'], ['"lit"']];
     for (const same of kinds) {
       assert.ok(same.every((text) => text in looks), `${same.join(', ')}: ${JSON.stringify(looks)}`);
       assert.equal(new Set(same.map((text) => looks[text])).size, 1, `${same.join(', ')}: ${JSON.stringify(looks)}`);
