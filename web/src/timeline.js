@@ -14,6 +14,8 @@ export const timeline = (() => {
   const RowHeight = 22;
   const LabelWidth = 44;
   const TableRowHeight = 22;
+  const TableHeight = 220;     // the trace table's view, as page.css sets it
+  const TableRows = Math.ceil(TableHeight / TableRowHeight) + 2;  // rows drawn at a time
   const MaxRedrawsPerSecond = 8;  // while running at the highest speed
   const ExportLimit = 64 << 20;   // bytes of one export
   const Signals = [
@@ -94,7 +96,9 @@ export const timeline = (() => {
 
   // What is shown: `span` clocks ending at `last`, or at the run's end when
   // following it; the cursor's clock, or none.
-  const shown = { zoom: 2, last: 0, follow: true, cursor: null, rows: [], lastDraw: 0 };
+  // The sizes are kept as the observers report them, so that a redraw never
+  // waits for the page's layout.
+  const shown = { zoom: 2, last: 0, follow: true, cursor: null, rows: [], lastDraw: 0, width: 0, scrollTop: 0 };
 
   // ---- The history as rows, one a clock ---------------------------------------
 
@@ -206,7 +210,7 @@ export const timeline = (() => {
   }
 
   function drawWaves(rows, first, last, clocks) {
-    const width = Math.max(200, view.timeline.clientWidth - LabelWidth - 4);
+    const width = Math.max(200, shown.width - LabelWidth - 4);
     const count = last - first + 1;
     const x = (clock) => ((clock - first) * width / count).toFixed(1);
     const svg = document.createElementNS(svgNs, 'svg');
@@ -248,35 +252,50 @@ export const timeline = (() => {
     return takesImmediate ? form.replace('iiii', bits(code & 15)) : form;
   }
 
-  // The trace table draws only the rows scrolled into view, between two
-  // spacers that keep the scroll bar true.
+  // The trace table draws only the rows scrolled into view, in a few rows
+  // kept for it, between two spacers that keep the scroll bar true.
+  const table = (() => {
+    const spacer = () => {
+      const row = document.createElement('tr');
+      row.className = 'spacer';
+      row.setAttribute('aria-hidden', 'true');
+      return row;
+    };
+    const top = spacer();
+    const bottom = spacer();
+    const lines = Array.from({ length: TableRows }, () => {
+      const row = document.createElement('tr');
+      row.append(...Columns.map(() => document.createElement('td')));
+      return row;
+    });
+    view.tableBody.replaceChildren(top, ...lines, bottom);
+    return { top, bottom, lines };
+  })();
+
+  // Only the cells that change are written: the texts last written are kept.
+  const written = new Map();
+  const setText = (element, text) => {
+    if (written.get(element) !== text) {
+      written.set(element, text);
+      element.textContent = text;
+    }
+  };
+
   function drawTable() {
     const rows = shown.rows.filter((row) => row.step > 0);
-    const top = view.tableScroll.scrollTop;
-    const height = view.tableScroll.clientHeight || 220;
-    const from = Math.max(0, Math.floor(top / TableRowHeight) - 2);
-    const to = Math.min(rows.length, from + Math.ceil(height / TableRowHeight) + 4);
-    const spacer = (count) => {
-      const tr = document.createElement('tr');
-      tr.className = 'spacer';
-      tr.setAttribute('aria-hidden', 'true');
-      tr.style.height = `${count * TableRowHeight}px`;
-      return tr;
-    };
-    const lines = rows.slice(from, to).map((row) => {
-      const tr = document.createElement('tr');
-      tr.dataset.step = String(row.step);
-      tr.classList.toggle('cursor', row.step === shown.cursor);
-      const cells = [row.step, row.address, row.code.toString(16).padStart(2, '0'), statementOf(row.code),
-        bits(row.a), bits(row.b), row.carry, bits(row.out), row.pc, bits(row.in)];
-      cells.forEach((value) => {
-        const td = document.createElement('td');
-        td.textContent = String(value);
-        tr.append(td);
-      });
-      return tr;
+    const from = Math.max(0, Math.min(rows.length - TableRows, Math.floor(shown.scrollTop / TableRowHeight) - 1));
+    table.top.style.height = `${from * TableRowHeight}px`;
+    table.bottom.style.height = `${Math.max(0, rows.length - from - TableRows) * TableRowHeight}px`;
+    table.lines.forEach((line, index) => {
+      const row = rows[from + index];
+      line.hidden = !row;
+      if (row) {
+        line.classList.toggle('cursor', row.step === shown.cursor);
+        const cells = [row.step, row.address, row.code.toString(16).padStart(2, '0'), statementOf(row.code),
+          bits(row.a), bits(row.b), row.carry, bits(row.out), row.pc, bits(row.in)];
+        cells.forEach((value, column) => setText(line.cells[column], String(value)));
+      }
     });
-    view.tableBody.replaceChildren(spacer(from), ...lines, spacer(rows.length - to));
   }
 
   function draw() {
@@ -300,8 +319,11 @@ export const timeline = (() => {
 
   // After every drawn clock of the panel; at the highest speed a few times a
   // second, which the run hardly notices.
+  // A hidden timeline (no width) is drawn when it shows again, as its size
+  // changes then.
   function onPanelDraw({ running, speed }) {
-    if (running && speed === 'max' && performance.now() - shown.lastDraw < 1000 / MaxRedrawsPerSecond) {
+    if (shown.width === 0
+      || (running && speed === 'max' && performance.now() - shown.lastDraw < 1000 / MaxRedrawsPerSecond)) {
       return;
     }
     if (!running) {
@@ -469,7 +491,10 @@ export const timeline = (() => {
   view.earlier.addEventListener('click', () => scroll(-1));
   view.later.addEventListener('click', () => scroll(1));
   view.runToCursor.addEventListener('click', runToCursor);
-  view.tableScroll.addEventListener('scroll', drawTable);
+  view.tableScroll.addEventListener('scroll', () => {
+    shown.scrollTop = view.tableScroll.scrollTop;
+    drawTable();
+  });
   view.copy.addEventListener('click', copyTrace);
   byId('source').addEventListener('keydown', (event) => {
     if (event.ctrlKey && event.key === 'F10') {
@@ -479,6 +504,10 @@ export const timeline = (() => {
   });
   i18n.onChange(draw);
   panel.onDraw(onPanelDraw);
+  new ResizeObserver(([entry]) => {
+    shown.width = entry.contentRect.width;
+    draw();
+  }).observe(view.timeline);
   Object.assign(window.rezaroPage, { goToClock: choose, exportTrace });
   view.table.querySelector('thead tr').replaceChildren(...Columns.map((name) => {
     const th = document.createElement('th');
