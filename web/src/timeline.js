@@ -210,7 +210,7 @@ export const timeline = (() => {
   }
 
   function drawWaves(rows, first, last, clocks) {
-    const width = Math.max(200, shown.width - LabelWidth - 4);
+    const width = Math.max(40, shown.width - LabelWidth - 4);
     const count = last - first + 1;
     const x = (clock) => ((clock - first) * width / count).toFixed(1);
     const svg = document.createElementNS(svgNs, 'svg');
