@@ -26,6 +26,8 @@ StateAssertions assertionsOf(const StateExpectation& state) {
 
 Check checkOf(rezaro::Check&& check) {
   Check embedded;
+  embedded.english = describeCheck(check, TextForm::English);
+  embedded.japanese = describeCheck(check, TextForm::Japanese);
   embedded.line = check.line;
   embedded.title = std::move(check.title);
   for (const rezaro::InputChange& change : check.schedule.changes()) {

@@ -35,27 +35,33 @@ Diagnostic diagnosticOf(MessageId message) {
   return Diagnostic::UndefinedMnemonic;
 }
 
-// The diagnostics that a slot (SlotCount: the extra statement) drew, in order.
-std::vector<Diagnostic> diagnosticsOf(const rezaro::Assembly& assembly, int slot) {
-  std::vector<Diagnostic> drawn;
+// What a slot (SlotCount: the extra statement) drew, and where, in order.
+void takeDiagnostics(const rezaro::Assembly& assembly, int slot,
+                     std::vector<Diagnostic>& diagnostics, std::vector<SourceRange>& subjects) {
   for (const rezaro::Diagnostic& diagnostic : assembly.diagnostics) {
     if (diagnostic.slot == slot) {
-      drawn.push_back(diagnosticOf(diagnostic.message));
+      diagnostics.push_back(diagnosticOf(diagnostic.message));
+      const SourceSpan& subject = diagnostic.subject;
+      subjects.push_back({subject.line, subject.begin, subject.end});
     }
   }
-  return drawn;
 }
 
 void takeListing(const rezaro::Assembly& record, Assembly& assembly) {
   for (int slot = 0; slot < SlotCount; ++slot) {
-    const StatementText& statement = record.slots.at(static_cast<std::size_t>(slot)).statement;
-    assembly.slots.at(static_cast<std::size_t>(slot)) =
-        Slot{record.slots.at(static_cast<std::size_t>(slot)).code, statement.line,
-             std::string(statement.view()), diagnosticsOf(record, slot)};
+    const AssembledSlot& assembled = record.slots.at(static_cast<std::size_t>(slot));
+    Slot& taken = assembly.slots.at(static_cast<std::size_t>(slot));
+    taken.code = assembled.code;
+    taken.line = assembled.statement.line;
+    taken.statement = std::string(assembled.statement.view());
+    takeDiagnostics(record, slot, taken.diagnostics, taken.subjects);
   }
   if (record.extraStatement) {
+    std::vector<Diagnostic> diagnostics;
+    std::vector<SourceRange> subjects;
+    takeDiagnostics(record, SlotCount, diagnostics, subjects);
     assembly.extraStatement =
-        ExtraStatement{record.extraStatement->line, diagnosticsOf(record, SlotCount).back()};
+        ExtraStatement{record.extraStatement->line, diagnostics.back(), subjects.back()};
   }
 }
 

@@ -65,6 +65,22 @@ enum class Diagnostic {
 // What it means, in English.
 [[nodiscard]] std::string_view englishText(Diagnostic diagnostic);
 
+// Where a diagnostic's subject stands: the mnemonic (undefined, or lacking its
+// immediate), the operand of a non-regular form, the immediate's four
+// characters, the statement up to the byte the reader refused (a tenth
+// letter or digit, a double-byte character's lead byte), or the whole
+// statement behind slot 15. `line` counts from 1; [begin, end) are bytes of
+// that line counted from 0 as the assembler reads it: every CR dropped, a
+// Shift_JIS character two bytes (a refused one ends behind its lead byte), a
+// tab one.
+struct SourceRange {
+  std::uint64_t line = 0;
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+
+  friend bool operator==(const SourceRange&, const SourceRange&) = default;
+};
+
 // The image's clock, as the directive on the source's first line chose it.
 enum class Clock {
 #define REZARO_CLOCK(enumerator, name) enumerator,
@@ -87,6 +103,7 @@ struct Slot {
   // rejected statement; empty when the pass did not run.
   std::string statement;
   std::vector<Diagnostic> diagnostics;  // in the order printed: at most a warning, then an error
+  std::vector<SourceRange> subjects;    // where each of them stands, in the same order
 };
 
 // An error reported behind slot 15: a seventeenth statement, or what the
@@ -94,6 +111,7 @@ struct Slot {
 struct ExtraStatement {
   std::uint64_t line = 0;
   Diagnostic diagnostic = Diagnostic::ExtraStatement;
+  SourceRange subject;
 };
 
 // One run of the assembler, as an embedding program sees it.
@@ -252,6 +270,35 @@ class Machine {
   bool halted_ = false;
 };
 
+// --- a run written out as rezaro-run writes its trace
+
+enum class TraceFormat { Text, Json, Vcd, Csv };
+
+// A state set by hand after clock `clock` (0: before the first), from which
+// the run goes on.
+struct StateEdit {
+  std::uint64_t clock = 0;
+  MachineState state;
+};
+
+struct TraceRequest {
+  TraceFormat format = TraceFormat::Vcd;
+  std::uint64_t clocks = 0;  // as --steps: a halt ends the trace sooner
+  std::uint8_t in = 0;       // the switches, as RunRequest takes them
+  std::vector<InputChange> schedule;
+  std::vector<StateEdit> edits;  // in increasing clock order, each clock once
+  std::size_t limit = 0;         // the most bytes a trace may have
+};
+
+// The trace of `program` run as asked, as redirected `rezaro-run --format F
+// --steps N --in ...` prints it: the same bytes when no state was set by
+// hand. An edit shows as the state after its clock (at time 0 for one before
+// the first clock, where the CSV, which has no row 0, shows it first at clock
+// 1). Nothing when the schedule or the edits are out of order, or the trace
+// would pass `limit` bytes.
+[[nodiscard]] std::optional<std::string> writeTrace(const Program& program,
+                                                    const TraceRequest& request);
+
 // --- checks written beside a program: comment lines such as
 // ; check "all four lamps": after 34 out=1111 pc=4
 
@@ -282,6 +329,10 @@ struct Check {
   std::optional<std::uint64_t> clocks;
   StateExpectation state;           // After, Within, AtHalt
   std::vector<std::uint8_t> lamps;  // Shows
+  // What it expects, in words: "after clock 34: out=1111 pc=4 (switches:
+  // 0101 from clock 1)".
+  std::string english;
+  std::string japanese;  // the same in Japanese, UTF-8
 };
 
 // What a malformed check line lacks where it goes wrong.

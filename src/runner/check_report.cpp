@@ -173,6 +173,58 @@ std::string describeShortfall(const Check& check, const CheckOutcome& outcome, T
 
 namespace {
 
+std::string joined(const std::vector<std::string>& parts, TextForm form) {
+  std::string text;
+  for (const std::string& part : parts) {
+    text.append(text.empty() ? "" : formOf(check_texts::listSeparator, form)).append(part);
+  }
+  return text;
+}
+
+std::string expectationText(const Check& check, TextForm form) {
+  const std::string clocks = std::to_string(check.clocks.value_or(0));
+  const std::string asserted = assertionsText(check.assertions);
+  std::vector<std::string> lamps;
+  for (const std::uint8_t lamp : check.lampOrder) {
+    lamps.push_back(bitsText(lamp));
+  }
+  switch (check.kind) {
+    case ExpectationKind::After:
+      return filledText(check_texts::expectsAfter, form, {clocks, asserted});
+    case ExpectationKind::Within:
+      return filledText(check_texts::expectsWithin, form, {clocks, asserted});
+    case ExpectationKind::AtHalt:
+      return asserted.empty() ? std::string(formOf(check_texts::expectsHalt, form))
+                              : filledText(check_texts::expectsAtHalt, form, {asserted});
+    case ExpectationKind::Shows:
+      return check.clocks
+                 ? filledText(check_texts::expectsLampsWithin, form, {clocks, joined(lamps, form)})
+                 : filledText(check_texts::expectsLamps, form, {joined(lamps, form)});
+    case ExpectationKind::Halts:
+      return check.clocks ? filledText(check_texts::expectsHaltWithin, form, {clocks})
+                          : std::string(formOf(check_texts::expectsHalt, form));
+    case ExpectationKind::NeverHalts:
+      break;
+  }
+  return std::string(formOf(check_texts::expectsNoHalt, form));
+}
+
+}  // namespace
+
+std::string describeCheck(const Check& check, TextForm form) {
+  std::vector<std::string> changes;
+  for (const InputChange& change : check.schedule.changes()) {
+    changes.push_back(filledText(check_texts::switchesFrom, form,
+                                 {bitsText(change.in), std::to_string(change.fromClock)}));
+  }
+  const std::string expected = expectationText(check, form);
+  return changes.empty()
+             ? expected
+             : filledText(check_texts::withSwitches, form, {expected, joined(changes, form)});
+}
+
+namespace {
+
 // Behind a failed check: what it expected and what came instead, or why its
 // file could not be judged.
 std::string failureText(const JudgedCheck& judged, const CheckedFile& file, TextForm form) {

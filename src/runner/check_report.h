@@ -87,6 +87,10 @@ struct CheckCounts {
 [[nodiscard]] std::string describeShortfall(const Check& check, const CheckOutcome& outcome,
                                             TextForm form);
 
+// What a check expects, in words, with the switches it sets: "after clock
+// 34: out=1111 pc=4 (switches: 0101 from clock 1)".
+[[nodiscard]] std::string describeCheck(const Check& check, TextForm form);
+
 // The message for a malformed check line, ended by a line feed: printed, or
 // as a UTF-8 string with the file's name as given.
 void printMalformedCheck(const MalformedCheck& malformed, TextPrinter& printer);

@@ -125,6 +125,39 @@ TEST(Assemble, GivesEachSlotsCodeStatementAndDiagnosticsAsPrinted) {
   EXPECT_EQ(assembly.imageName, "");
 }
 
+// Each statement on its own line, so that line n is slot n - 1.
+TEST(Assemble, GivesWhereEachDiagnosticsSubjectStands) {
+  const struct {
+    std::string line;
+    std::vector<SourceRange> subjects;  // on the statement's line
+  } cases[] = {
+      {"  XYZ ; no such", {{0, 2, 5}}},
+      {"JNC B", {{0, 4, 5}}},
+      {"MOV A,B 0021", {{0, 8, 12}, {0, 8, 12}}},
+      {"\tJMP", {{0, 1, 4}}},
+      {"nop\r 0000", {{0, 4, 8}}},
+      {"MO\x82\xA0VA", {{0, 0, 3}}},
+      {"ABCDE FGHIJ", {{0, 0, 11}}},
+      {"OUT 0001", {}},
+  };
+  std::string source;
+  for (const auto& c : cases) {
+    source += c.line + "\n";
+  }
+  const Assembly assembly = assemble(source, "prog.asm");
+  for (std::size_t slot = 0; slot < std::size(cases); ++slot) {
+    std::vector<SourceRange> expected = cases[slot].subjects;
+    for (SourceRange& subject : expected) {
+      subject.line = slot + 1;
+    }
+    EXPECT_EQ(assembly.slots[slot].subjects, expected) << cases[slot].line;
+    EXPECT_EQ(assembly.slots[slot].subjects.size(), assembly.slots[slot].diagnostics.size());
+  }
+  const Assembly extra = assemble(repeated("INA\n", 16) + "\n  OUT B\n", "prog.asm");
+  ASSERT_TRUE(extra.extraStatement);
+  EXPECT_EQ(extra.extraStatement->subject, (SourceRange{18, 2, 7}));
+}
+
 TEST(Assemble, GivesTheErrorBehindSlot15) {
   const std::string sixteen = repeated("INA\n", 16);
   EXPECT_FALSE(assemble(sixteen + "; only a comment\nnop\n", "prog.asm").extraStatement);

@@ -50,6 +50,35 @@ TEST(EmbedChecks, ReadsAndJudgesWithTheMessagesOfRezaroRun) {
   EXPECT_EQ(error.english, "expected four binary digits, bit 3 first, as 0101, found \",\"");
 }
 
+TEST(EmbedChecks, SayWhatEachExpectsInBothLanguages) {
+  const struct {
+    const char* clauses;
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {"after 34 out=1111 pc=4", "after clock 34: out=1111 pc=4",
+       "クロック 34 の後に out=1111 pc=4"},
+      {"in 0101; in 0011 from 10; within 20 a=0011 carry=1",
+       "within 20 clocks: a=0011 carry=1 (switches: 0101 from clock 1, 0011 from clock 10)",
+       "20 クロック以内に a=0011 carry=1 (スイッチ: 0101 (クロック 1 から)、0011 (クロック 10 "
+       "から))"},
+      {"at halt out=1111", "at the halt: out=1111", "停止したときに out=1111"},
+      {"at halt", "the machine halts", "停止する"},
+      {"halts within 20", "the machine halts within 20 clocks", "20 クロック以内に停止する"},
+      {"never halts", "the machine never halts", "停止しない"},
+      {"shows 0001, 1111", "the lamps show 0001, 1111 in this order",
+       "ランプが 0001、1111 の順に変わる"},
+      {"shows 0001 within 9", "within 9 clocks, the lamps show 0001 in this order",
+       "9 クロック以内に、ランプが 0001 の順に変わる"},
+  };
+  for (const auto& c : cases) {
+    const CheckList list = readSourceChecks(std::string("; check \"t\": ") + c.clauses + "\n");
+    ASSERT_EQ(list.checks.size(), 1U) << c.clauses;
+    EXPECT_EQ(list.checks[0].english, c.english);
+    EXPECT_EQ(list.checks[0].japanese, c.japanese);
+  }
+}
+
 // Every message is UTF-8, whatever bytes the rejected word holds.
 TEST(EmbedChecks, MessagesEscapeTheBytesOfARejectedWord) {
   const CheckList list = readSourceChecks(

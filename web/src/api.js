@@ -13,6 +13,9 @@ function makeRezaro(createRezaroModule) {
   const decoder = new TextDecoder('shift_jis');
   const utf8 = new TextDecoder('utf-8');
 
+  // The formats of a trace.
+  const TraceFormats = ['text', 'json', 'vcd', 'csv'];
+
   // The WebAssembly is compiled synchronously, so the module object is ready
   // as soon as the factory returns.
   const module = {};
@@ -177,11 +180,20 @@ function makeRezaro(createRezaroModule) {
     ...texts.assembler[id],
   }));
 
+  // A diagnostic as drawn: its catalogue entry and where its subject stands,
+  // { line, begin, end }: bytes [begin, end) of the line as the assembler
+  // reads it (every CR dropped, a Shift_JIS character two bytes), from 0.
+  // Slot 16 is the statement behind slot 15.
+  function drawn(result, number, slot, index) {
+    const [line, begin, end] = [0, 1, 2].map((field) => module._rezaro_diagnostic_subject(result, slot, index, field));
+    return Object.freeze({ ...diagnostics[number], line, begin, end });
+  }
+
   function readSlot(result, slot) {
     const found = [];
     const count = module._rezaro_slot_diagnostic_count(result, slot);
     for (let index = 0; index < count; ++index) {
-      found.push(diagnostics[module._rezaro_slot_diagnostic(result, slot, index)]);
+      found.push(drawn(result, module._rezaro_slot_diagnostic(result, slot, index), slot, index));
     }
     return {
       code: module._rezaro_slot_code(result, slot),
@@ -206,7 +218,7 @@ function makeRezaro(createRezaroModule) {
     const diagnostic = module._rezaro_extra_statement_diagnostic(result);
     return diagnostic < 0
       ? null
-      : { line: module._rezaro_extra_statement_line(result), diagnostic: diagnostics[diagnostic] };
+      : { line: module._rezaro_extra_statement_line(result), diagnostic: drawn(result, diagnostic, SlotCount, 0) };
   }
 
   function readResult(result) {
@@ -419,6 +431,43 @@ function makeRezaro(createRezaroModule) {
     return Object.freeze(machine);
   }
 
+  // --- traces, as rezaro-run writes them
+
+  // The trace of `program` run for `clocks` clocks with the switches as
+  // machine.run takes them, as `rezaro-run --format F --steps N --in ...`
+  // prints it; `edits` are states set by hand, { clock, state }, each the
+  // state after its clock, in clock order. Null when the trace would pass
+  // `limit` bytes.
+  function writeTrace(program, { format, clocks, in: switches = 0, schedule = [], edits = [], limit = 64 << 20 }) {
+    const copy = programCopy(program, 'writeTrace');
+    const changes = Array.from(schedule, (change) => [change.from, change.in]);
+    const states = Array.from(edits, ({ clock, state }) => [clock,
+      state.a | state.b << 4 | state.out << 8 | state.pc << 12 | Number(state.carry) << 16]);
+    if (!TraceFormats.includes(format) || !Number.isSafeInteger(clocks) || clocks < 0 || !isInteger(switches, 0, 15)
+      || !changes.every(([from, value]) => isInteger(from, 1, Number.MAX_SAFE_INTEGER) && isInteger(value, 0, 15))
+      || !states.every(([clock]) => isInteger(clock, 0, Number.MAX_SAFE_INTEGER)) || !Number.isSafeInteger(limit)) {
+      throw new RangeError('rezaro.writeTrace: a format, clocks, switches from 0 to 15, { from, in } changes, { clock, state } edits');
+    }
+    const pointers = [
+      copyInArray(Float64Array, changes.map(([from]) => from)),
+      copyInArray(Uint8Array, changes.map(([, value]) => value)),
+      copyInArray(Float64Array, states.map(([clock]) => clock)),
+      copyInArray(Int32Array, states.map(([, state]) => state)),
+    ];
+    try {
+      const trace = withProgram(copy, (...parts) => module._rezaro_write_trace(...parts, TraceFormats.indexOf(format),
+        clocks, switches, pointers[0], pointers[1], changes.length, pointers[2], pointers[3], states.length, limit));
+      if (trace === 0) {
+        return null;
+      }
+      const text = readString(trace);
+      module._rezaro_string_free(trace);
+      return text;
+    } finally {
+      pointers.forEach((pointer) => module._free(pointer));
+    }
+  }
+
   // --- checks written beside a program
 
   function readCheckResult(list, index, program) {
@@ -476,6 +525,11 @@ function makeRezaro(createRezaroModule) {
             titleBytes: copyOut(module._rezaro_string_data(title), module._rezaro_string_size(title)),
             expectation: enums.expectation[module._rezaro_check_expectation(list, index)],
             clocks: clocks < 0 ? null : clocks,
+            // What it expects, in words.
+            description: {
+              en: readString(module._rezaro_check_description(list, index, 0)),
+              ja: readString(module._rezaro_check_description(list, index, 1)),
+            },
             result: copy === null ? null : readCheckResult(list, index, copy),
           });
         }
@@ -508,6 +562,6 @@ function makeRezaro(createRezaroModule) {
   return Object.freeze({
     version: tables.version, slotCount: SlotCount, enums, texts, formatText,
     instructionGuide,
-    assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine, runChecks,
+    assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine, runChecks, writeTrace,
   });
 }

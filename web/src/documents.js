@@ -248,6 +248,49 @@ export const documents = (() => {
       this.marks = encoded.marks;
     }
 
+    // Where the assembler's bytes [begin, end) of line `line` (from 1; bytes
+    // from 0, CRs uncounted, as it reads them) stand in the line's text:
+    // { from, to }, UTF-16 offsets from the start of the character that holds
+    // `begin` to the end of the one that holds `end - 1`, so that a character
+    // refused at its lead byte is covered whole.
+    textRange(line, begin, end) {
+      const first = line === 1 ? 0 : this.starts[line - 1];
+      let last = line < this.starts.length ? this.starts[line] - 1 : this.bytes.length;
+      if (last < this.bytes.length && this.bytes[last - 1] === 0x0d) {
+        --last;  // CR LF ends the line
+      }
+      const text = this.lines[line - 1];
+      const marked = new Set(this.marks[line - 1] || []);
+      let column = 0;
+      let offset = 0;
+      let from = null;
+      for (let at = first; at < last && column < end;) {
+        const size = at < this.bodyStart ? this.bodyStart : this.characterSize(at, last);
+        const astral = marked.has(offset) ? text.codePointAt(offset) > 0xffff : size === 4;
+        const width = at < this.bodyStart ? 0 : astral ? 2 : 1;
+        const counted = this.bytes[at] === 0x0d ? 0 : size;
+        if (from === null && column + counted > begin) {
+          from = offset;
+        }
+        column += counted;
+        offset += width;
+        at += size;
+      }
+      return { from: from === null ? offset : from, to: offset };
+    }
+
+    // The bytes of the character at `at`, as the decoder takes them, not
+    // looking at `last` and beyond. A character Shift_JIS lacks was written
+    // as '?'.
+    characterSize(at, last) {
+      const byte = this.bytes[at];
+      if (this.encoding === 'utf-8') {
+        return byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+      }
+      const lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+      return lead && at + 1 < last && window.rezaro.decodeShiftJis(this.bytes.subarray(at, at + 2)).length === 1 ? 2 : 1;
+    }
+
     // The line (0-based) and column of the first Ctrl-Z, or null.
     endOfInput() {
       const at = this.text.indexOf(EndOfInput);

@@ -346,25 +346,17 @@ export const editor = (() => {
     });
   }
 
-  // The stretch of `line` (1-based) that a message is about: `columns`
-  // ({ from, to }, 0-based, `to` excluded) when the message has them, else
-  // the statement in front of the line's comment, or the whole line.
-  function problemRange(line, columns = null) {
-    const { from, text } = view.state.doc.line(line);
-    if (columns) {
-      return { from: from + columns.from, to: from + Math.min(columns.to, text.length) };
-    }
-    const statement = text.split(';')[0];
-    const start = statement.length - statement.trimStart().length;
-    const end = statement.trimEnd().length;
-    return end > start ? { from: from + start, to: from + end } : { from, to: from + text.length };
-  }
-
-  // The assembler's messages as lint marks: [{ line, columns?, severity
-  // ('error' or 'warning'), message }], with the text its hover shows.
+  // The assembler's messages as lint marks: [{ line, begin, end, severity
+  // ('error' or 'warning'), message, render }], `begin` and `end` the bytes of
+  // the line that its subject covers, as the assembler counts them; `render()`
+  // makes what its hover shows, whose text is `message`.
   function setProblems(problems) {
     const diagnostics = problems.filter(({ line }) => line >= 1 && line <= view.state.doc.lines)
-      .map(({ line, columns, severity, message }) => ({ ...problemRange(line, columns), severity, message }));
+      .map(({ line, begin, end, severity, message, render }) => {
+        const start = view.state.doc.line(line).from;
+        const { from, to } = shown.textRange(line, begin, end);
+        return { from: start + from, to: start + to, severity, message, renderMessage: render };
+      });
     view.dispatch(setDiagnostics(view.state, diagnostics));
   }
 

@@ -189,8 +189,8 @@ const statementOptions = forms.filter(({ statement }) => statement !== null).map
   });
 });
 
-// The help on an instruction, an immediate and the directive: the core's
-// instruction guide and settings, in the page's language.
+// The help on an instruction, an immediate, the directive and a check: the
+// core's instruction guide, settings and check reading, in the page's language.
 const guide = window.rezaro.instructionGuide;
 const japanese = () => i18n.language === 'ja';
 
@@ -244,11 +244,31 @@ function wordAround(text, offset) {
   return { from, to, word: text.slice(from, to) };
 }
 
+// What the check written on `line` expects, as the core reads it, or what is
+// wrong with it; null for a comment that is no check.
+function checkHelp(line) {
+  const { checks: [check], errors: [error] } = window.rezaro.runChecks(line);
+  if (check) {
+    // The line reaches the core as Shift_JIS, so its title comes back so.
+    const title = window.rezaro.decodeShiftJis(check.titleBytes);
+    return `"${title}"\n${japanese() ? check.description.ja : check.description.en}`;
+  }
+  return error ? (japanese() ? error.ja : error.en) : null;
+}
+
+function commentHelp(line, comment, offset) {
+  const at = line.text.indexOf('@', comment);
+  if (line.number === 1 && at >= 0 && offset >= at) {
+    return { from: at, to: line.text.length, text: directiveHelp(line.text) };
+  }
+  const text = checkHelp(line.text);
+  return text === null ? null : { from: comment, to: line.text.length, text };
+}
+
 function helpAt(line, offset) {
   const comment = line.text.indexOf(';');
   if (comment >= 0 && offset > comment) {
-    const at = line.text.indexOf('@', comment);
-    return line.number === 1 && at >= 0 && offset >= at ? { from: at, to: line.text.length, text: directiveHelp(line.text) } : null;
+    return commentHelp(line, comment, offset);
   }
   const found = wordAround(line.text, offset);
   if (found === null) {

@@ -9,6 +9,7 @@ import { editor } from './editor.js';
 import { i18n } from './i18n.js';
 import { panel } from './machine.js';
 import { results } from './results.js';
+import { timeline } from './timeline.js';
 
 const byId = (id) => document.getElementById(id);
 const view = {
@@ -748,6 +749,13 @@ function wire() {
       saveFile(last.image, last.imageName, 'application/octet-stream');
     }
   });
+  ['vcd', 'csv'].forEach((format) => byId(`export-${format}`).addEventListener('click', () => {
+    const trace = timeline.exportTrace(format);
+    const last = results.last;
+    if (trace !== null && last && last.imageName) {
+      saveFile(trace, `${last.imageName.replace(/\.[^.]*$/, '')}.${format}`, format === 'vcd' ? 'text/plain' : 'text/csv');
+    }
+  }));
   byId('save').addEventListener('click', () => {
     saveFile(documents.current.bytes, saveName(documents.current.name), 'text/plain');
   });

@@ -240,12 +240,14 @@ export const results = (() => {
   function drawProblems(result, run) {
     const problems = [];
     run.slots.forEach((slot, index) => {
-      for (const message of slot.messages) {
-        problems.push({ line: result.slots[index].line, where: i18n.text('where', result.slots[index].line, index), message });
-      }
+      slot.messages.forEach((message, order) => {
+        const { line, begin, end } = result.slots[index].diagnostics[order];
+        problems.push({ line, begin, end, where: i18n.text('where', line, index), message });
+      });
     });
     if (run.extra) {
-      problems.push({ line: run.extra.line, where: i18n.text('extraWhere', run.extra.line), message: run.extra.message });
+      const { line, begin, end } = result.extraStatement.diagnostic;
+      problems.push({ line, begin, end, where: i18n.text('extraWhere', line), message: run.extra.message });
     }
     const marks = new Map();
     const items = problems.filter(({ line }) => line > 0).map(({ line, where, message }) => {
@@ -267,8 +269,14 @@ export const results = (() => {
     });
     view.problems.replaceChildren(...items);
     editor.setDecorations('problems', marks);
-    editor.setProblems(problems.filter(({ line }) => line > 0)
-      .map(({ line, message }) => ({ line, severity: message.kind, message: hoverOf(message) })));
+    editor.setProblems(problems.filter(({ line }) => line > 0).map(({ line, begin, end, message }) => ({
+      line, begin, end, severity: message.kind, message: hoverOf(message),
+      render: () => {
+        const element = document.createElement('div');
+        fillTexts(element, message);
+        return element;
+      },
+    })));
   }
 
   // Shows a run of `window.rezaro.assemble` of the source `sourceName`.

@@ -281,7 +281,8 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       }
       return found;
     });
-    const kinds = [['mov', 'OUT'], ['jncb', 'jmp', 'b'], ['a'], ['0011', '0001'], ['; note'], ['@CLOCK=10', 'BEEP=0'], ['check'], ['"lit"']];
+    // The warning's underline on the operand of jncb splits the word at its b.
+    const kinds = [['mov', 'OUT'], ['jnc', 'jmp', 'b'], ['a'], ['0011', '0001'], ['; note'], ['@CLOCK=10', 'BEEP=0'], ['check'], ['"lit"']];
     for (const same of kinds) {
       assert.ok(same.every((text) => text in looks), `${same.join(', ')}: ${JSON.stringify(looks)}`);
       assert.equal(new Set(same.map((text) => looks[text])).size, 1, `${same.join(', ')}: ${JSON.stringify(looks)}`);
@@ -291,26 +292,58 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
-  test('the messages underline their statements, with the API\'s texts in the hover, English beside in English', async () => {
+  test('each message underlines the characters the core names, with the API\'s texts in the hover, English apart in English', async () => {
+    const utf8 = (text) => Buffer.from(text, 'utf8');
+    // [what the case shows, the source's bytes, the message, the text underlined]
+    const cases = [
+      ['undefined mnemonic', sjis('  foo 0011 ; a comment\n'), 'undefinedMnemonic', 'foo'],
+      ['immediate required', sjis('\tjmp ; go\n'), 'immediateRequired', 'jmp'],
+      ['NOP with an immediate', sjis('nop 0000\n'), 'nopTakesNoImmediate', '0000'],
+      ['immediate not binary', sjis('mov a, 0021\n'), 'immediateNotFourBinaryDigits', '0021'],
+      ['immediate of a bare form', sjis('MOV A, B 0011\n'), 'nonRegularImmediate', '0011'],
+      ['non-regular operand', sjis('JNC  B ; jump\n'), 'nonRegularOperand', 'B'],
+      ['seventeenth statement', sjis('INA\n'.repeat(16) + '\n  OUT B ; one too many\n'), 'extraStatement', 'OUT B'],
+      ['tenth letter', sjis('ABCDE FGHIJ\n'), 'invalidInstruction', 'ABCDE FGHIJ'],
+      ['double-byte character, refused at its lead byte', sjis('MOあVA\n'), 'doubleByteCharacter', 'MOあ'],
+      ['double-byte character behind a lone CR, which no column counts', sjis(' \r 日本\n'), 'doubleByteCharacter', '日'],
+      ['behind a character Shift_JIS lacks, written as ?', null, 'undefinedMnemonic', 'XYZ'],
+      ['UTF-8: a character of four bytes, refused at its first', utf8(' 😀 MOVA\n'), 'doubleByteCharacter', '😀'],
+      ['UTF-8: a character refused at its second byte', utf8('  ā\n'), 'doubleByteCharacter', 'ā'],
+      // The mark's first byte is a lead byte, and the mark is not shown: a point.
+      ['UTF-8 with a byte order mark', utf8('\ufeffINA\n'), 'doubleByteCharacter', ''],
+    ];
     const page = await openPage();
-    const source = 'MOVA 0001\n  foo 0011 ; a comment\nJNCB\n';
-    const run = api.assemble(source, 'prog.asm');
-    const message = (line) => run.slots.find((slot) => slot.line === line).diagnostics[0];
-    await typeSource(page, source);
-    const ranges = (page) => page.$$eval('.cm-lintRange', (marks) =>
-      marks.map((mark) => [mark.classList.contains('cm-lintRange-error') ? 'error' : 'warning', mark.textContent]));
-    assert.deepEqual(await ranges(page), [['error', 'foo 0011'], ['warning', 'JNCB']]);
+    const ranges = () => page.$$eval('.cm-lintRange, .cm-lintPoint', (marks) => marks.map((mark) =>
+      [mark.className.includes('-error') ? 'error' : 'warning', mark.textContent]));
+    for (const [what, bytes, id, underlined] of cases) {
+      const name = `case-${Math.random()}.asm`;
+      if (bytes === null) {
+        await page.evaluate(() => window.rezaroPage.setSource('😀 XYZ ; no such\n'));
+      } else {
+        await dropFile(page, bytes, name);
+        await page.waitForFunction((expected) => document.getElementById('filename').value === expected, {}, name);
+      }
+      const run = api.assemble(bytes === null ? sjis('? XYZ ; no such\n') : bytes, 'prog.asm');
+      const drawn = [...run.slots.flatMap((slot) => slot.diagnostics), run.extraStatement?.diagnostic].filter(Boolean);
+      assert.deepEqual(drawn.map((diagnostic) => diagnostic.id), [id], what);
+      assert.deepEqual(await ranges(), [[drawn[0].kind, underlined]], what);
+    }
+
+    // The hover: the API's Japanese, and in English its English apart from it.
+    await typeSource(page, 'MOVA 0001\n  foo 0011 ; a comment\nJNCB\n');
+    const { ja, en } = api.assemble('MOVA 0001\n  foo 0011\n', 'prog.asm').slots[1].diagnostics[0];
     for (const language of ['ja', 'en']) {
       if (language === 'en') {
         await page.click('#lang');
       }
       await page.hover('.cm-lintRange-error');
       const tooltip = await page.waitForSelector('.cm-tooltip-lint');
-      // The same text as the line number's hover, which holds the API's message.
-      const { ja, en } = message(2);
+      const parts = await tooltip.evaluate((element) =>
+        [...element.querySelectorAll('.cm-diagnosticText span')].map((part) => `${part.lang || '-'}:${part.textContent}`));
+      assert.deepEqual(parts, language === 'ja' ? [`ja:エラー：${ja}`] : [`-:Error: ${en}`, `ja:エラー：${ja}`]);
+      // The same text as the line number's hover.
       const text = await tooltip.evaluate((element) => element.textContent);
       assert.equal(text, await page.$eval('.line-numbers [data-line="2"]', (element) => element.title));
-      assert.ok(text.includes(ja) && text.includes(en) === (language === 'en'), text);
       await page.mouse.move(0, 0);
       await page.waitForSelector('.cm-tooltip-lint', { hidden: true });
     }
@@ -340,9 +373,10 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     await page.close();
   });
 
-  test('hover and completion explain instructions with the API\'s guide, immediates and the directive, in both languages', async () => {
+  test('hover and completion explain instructions with the API\'s guide, immediates, the directive and checks, in both languages', async () => {
     const page = await openPage();
-    await typeSource(page, ';@CLOCK=1 BEEP=0\nMOV A, 0101\nJNC B\nOUT B\n');
+    const checkLines = ['; check "点灯": in 0101; after 3 out=0101', '; check "x": after 3 out=0121'];
+    await typeSource(page, `;@CLOCK=1 BEEP=0\nMOV A, 0101\nJNC B\nOUT B\n${checkLines.join('\n')}\n`);
     const guide = api.instructionGuide;
     // The middle of the character at `column` (from 0) of line `line` (from 0).
     const hoverAt = async (line, column) => {
@@ -380,6 +414,10 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       }
       assert.match(await hoverAt(1, 8), /^0101 = .*5/);
       assert.match(await hoverAt(0, 4), language === 'ja' ? /1 Hz.*なし/ : /1 Hz.*off/);
+      // A check says what it expects, a malformed one what is wrong, as the API reads them.
+      const [check] = api.runChecks(sjis(checkLines[0])).checks;
+      assert.equal(await hoverAt(4, 20), `"点灯"\n${check.description[language]}`);
+      assert.equal(await hoverAt(5, 20), api.runChecks(sjis(checkLines[1])).errors[0][language]);
       await page.click('#source');
       await pressWithControl(page, 'End');
       await pressWithControl(page, 'Space');
@@ -1509,6 +1547,115 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       await page.click('#run-step');
       assert.equal((await machineState(page)).out, '5');
       await page.close();
+    });
+
+    describe('the timeline', () => {
+      let page;
+      const timerImage = images[1];
+      const exported = (format) => page.evaluate((chosen) => window.rezaroPage.exportTrace(chosen), format);
+      const programTrace = (image, format, steps, schedule) =>
+        runImage(image, ['--format', format, '--steps', String(steps), ...inOption(schedule)]).lines.map((line) => `${line}\r\n`).join('');
+      const goTo = (clock) => page.evaluate((chosen) => window.rezaroPage.goToClock(chosen), clock);
+      const fields = ({ step, a, b, carry, out, pc }) => [step, a, b, carry, out, pc].map(Number);
+
+      before(async () => {
+        page = await openPage();
+      });
+      after(async () => {
+        await page.close();
+      });
+
+      test('values at chosen clocks, back and forward again through the same switch changes; exports are the program\'s bytes', async () => {
+        const next = random(31);
+        for (const [index, image] of [timerImage, randomImage(next), randomImage(next)].entries()) {
+          await openImage(page, image, `timeline-${index}.zir`);
+          await page.select('#run-speed', 'manual');
+          await page.click('#run-reset');
+          const steps = 60;
+          const schedule = randomSchedule(next, steps);
+          const rows = runImage(image, ['--format', 'json', '--steps', String(steps), ...inOption(schedule)]).lines
+            .map((line) => JSON.parse(line)).slice(0, -1);
+          await stepInPage(page, steps, schedule);
+          for (const format of ['vcd', 'csv']) {
+            assert.equal(await exported(format), programTrace(image, format, steps, schedule), `image ${index} ${format}`);
+          }
+          const clocks = rows.length;  // fewer when it halts
+          assert.equal(await page.$eval('#timeline', (element) => element.dataset.last), String(steps));
+          for (const clock of [10, 3, 25, 7].filter((chosen) => chosen <= clocks)) {
+            await goTo(clock);
+            assert.deepEqual(fields(await machineState(page)), fields(rows[clock - 1]), `image ${index} clock ${clock}`);
+            assert.match(await page.$eval('#timeline-values', (element) => element.textContent),
+              new RegExp(`^クロック ${clock}: out ${rows[clock - 1].out.toString(2).padStart(4, '0')} `));
+          }
+          await goTo(steps);
+          assert.equal(await exported('vcd'), programTrace(image, 'vcd', steps, schedule), `image ${index} forward again`);
+          assert.equal((await download(page, '#export-csv')).bytes.toString('latin1'), programTrace(image, 'csv', steps, schedule));
+        }
+      });
+
+      test('a bit flipped while paused shows in the export; Back undoes it, before any clock', async () => {
+        await openImage(page, timerImage, 'flip.zir');
+        await page.select('#run-speed', 'manual');
+        await page.click('#run-reset');
+        await stepInPage(page, 5, []);
+        const before = await machineState(page);
+        await page.click('#machine [data-register="b"][data-bit="2"]');
+        const after = await machineState(page);
+        assert.deepEqual([Number(after.b), after.step], [Number(before.b) ^ 4, before.step]);
+        assert.match(await exported('csv'), new RegExp(`\r\n5,(\\d+,){3}${Number(after.b)},[^\r]*\r\n$`));
+        await page.click('#run-back');
+        assert.deepEqual(await machineState(page), before);
+        assert.equal(await exported('vcd'), programTrace(timerImage, 'vcd', 5, []));
+      });
+
+      test('run to the cursor line: the limit said, or reached', async () => {
+        await typeSource(page, readFileSync(join(examplesDir, 'timer.asm'), 'latin1'));
+        await page.select('#run-speed', 'manual');
+        await page.click('#run-reset');
+        await page.$eval('#run-to-cursor-limit', (input) => { input.value = '2'; });
+        await goToLine(page, timerLines[4]);
+        await page.keyboard.down('Control');
+        await page.keyboard.press('F10');
+        await page.keyboard.up('Control');
+        assert.equal(await stepCount(page), 2);
+        assert.match(await noteText(page), new RegExp(`^2 クロック実行しても ${timerLines[4]} 行目に着きませんでした`));
+        await page.$eval('#run-to-cursor-limit', (input) => { input.value = '1000'; });
+        await page.click('#run-to-cursor');
+        assert.deepEqual([await stepCount(page), (await machineState(page)).pc], [34, '4']);
+        assert.match(await noteText(page), new RegExp(`^${timerLines[4]} 行目に着きました \\(32 クロック\\)`));
+      });
+
+      test('keyboard only: the cursor and Enter go to a clock, ↑ ↓ and Space flip a bit; axe-core finds nothing in either language', async () => {
+        await page.select('#run-speed', 'manual');
+        await page.click('#run-reset');
+        await stepInPage(page, 12, []);
+        await page.focus('#timeline');
+        for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'Enter']) {
+          await page.keyboard.press(key);
+        }
+        assert.equal(await stepCount(page), 9);
+        const a = Number((await machineState(page)).a);
+        await page.focus('#machine [data-register="a"][data-bit="3"]');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press(' ');
+        assert.equal(Number((await machineState(page)).a), a ^ 4);
+        const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+        const checked = await openPage(pageUrl, { bypassCsp: true });
+        await checked.addScriptTag({ content: axeSource });
+        const found = [];
+        for (const language of ['ja', 'en']) {
+          if (language === 'en') {
+            await checked.click('#lang');
+          }
+          await checked.click('#run-step');
+          const violations = await checked.evaluate(async () => (await window.axe.run({ include: [['#timeline-section'], ['#machine']] })).violations
+            .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+            .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
+          found.push(...violations.map((violation) => `${language}: ${violation}`));
+        }
+        assert.deepEqual(found, []);
+        await checked.close();
+      });
     });
 
     test('looks right: the panel running, at 1280 and 390 px', async () => {

@@ -86,15 +86,17 @@ describe('the API', () => {
     assert.equal(mixed.extraStatementLine, 0);
     const seventeen = api.assemble(sources.seventeen, 'prog.asm');
     assert.equal(seventeen.extraStatement.line, 17);
-    assert.equal(seventeen.extraStatement.diagnostic.id, 'extraStatement');
+    const { id, line, begin, end } = seventeen.extraStatement.diagnostic;
+    assert.deepEqual({ id, line, begin, end }, { id: 'extraStatement', line: 17, begin: 0, end: 8 });
     assert.equal(seventeen.extraStatementLine, 17);
   });
 
-  test('gives each diagnostic its kind and its texts in Japanese and English', () => {
-    const [warning, error] = api.assemble('MOVAB0021\r\n', 'prog.asm').slots[0].diagnostics;
-    assert.deepEqual(warning, { id: 'nonRegularImmediate', kind: 'warning',
+  test('gives each diagnostic its kind, its texts in Japanese and English and the bytes of its subject', () => {
+    const [warning, error] = api.assemble('\r\n MOVAB\r0021\r\n', 'prog.asm').slots[0].diagnostics;
+    const immediate = { line: 2, begin: 6, end: 10 };
+    assert.deepEqual(warning, { id: 'nonRegularImmediate', kind: 'warning', ...immediate,
       ja: '非正規命令（非正規の即値アドレス）', en: 'non-regular instruction (non-regular immediate address)' });
-    assert.deepEqual(error, { id: 'immediateNotFourBinaryDigits', kind: 'error',
+    assert.deepEqual(error, { id: 'immediateNotFourBinaryDigits', kind: 'error', ...immediate,
       ja: '即値アドレス部が２進数４桁でない', en: 'the immediate address is not four binary digits' });
     const longLine = api.assemble(sources.longStatement, 'prog.asm').slots[0];
     assert.deepEqual(longLine.diagnostics.map(({ id }) => id), ['invalidInstruction']);
@@ -226,6 +228,32 @@ describe('the machine against rezaro-run --format json', () => {
     assert.equal(machine.clocks, 35);  // nothing ran
     machine.dispose();
     assert.throws(() => machine.state, /dispose/);
+  });
+});
+
+describe('traces against rezaro-run --format text, json, vcd and csv', () => {
+  test('the same bytes for the examples and random programs with switch changes', () => {
+    const next = random(13);
+    const images = [...examples, ...Array.from({ length: 20 }, () => randomImage(next))];
+    for (const image of images) {
+      const program = api.readImage(image).program;
+      const steps = next(200);
+      const schedule = randomSchedule(next, steps + 10);
+      for (const format of ['text', 'json', 'vcd', 'csv']) {
+        const expected = runImage(image, ['--format', format, '--steps', String(steps), ...inOption(schedule)]);
+        assert.equal(expected.status, 0, expected.errors);
+        assert.equal(api.writeTrace(program, { format, clocks: steps, schedule }),
+          expected.lines.map((line) => `${line}\r\n`).join(''), `${format} --steps ${steps}`);
+      }
+    }
+  });
+
+  test('a state set by hand, and a trace over its limit', () => {
+    const program = api.readImage(examples[0]).program;
+    const edited = api.writeTrace(program, { format: 'vcd', clocks: 3, edits: [{ clock: 0, state: { a: 7, b: 0, carry: 1, out: 0, pc: 2 } }] });
+    assert.match(edited, /\$dumpvars\r\nb0111 a\r\nb0000 b\r\n1c\r\nb0000 o\r\nb0010 p\r\n/);
+    assert.equal(api.writeTrace(program, { format: 'csv', clocks: 1000, limit: 100 }), null);
+    assert.throws(() => api.writeTrace(program, { format: 'xml', clocks: 1 }), RangeError);
   });
 });
 
