@@ -108,9 +108,10 @@ class CheckRunner {
  public:
   CheckRunner(const RunnerOptions& options, const CheckIo& io) : options_(options), io_(io) {}
 
-  int run() {
+  // Every check judged, or nothing when the checks file cannot be read.
+  std::optional<CheckRun> judge() {
     if (options_.checksFile && !readSharedChecks(std::string(*options_.checksFile))) {
-      return UsageRefused;
+      return std::nullopt;
     }
     // A checks file with a malformed line judges nothing.
     if (run_.malformed.empty()) {
@@ -118,8 +119,7 @@ class CheckRunner {
         run_.files.push_back(checkFile(std::string(name)));
       }
     }
-    report();
-    return run_.status();
+    return std::move(run_);
   }
 
  private:
@@ -201,18 +201,6 @@ class CheckRunner {
     }
   }
 
-  void report() {
-    if (options_.report == ReportFormat::Json) {
-      io_.output.appendText(checkReportJson(run_, io_.jsonForm) + "\n");
-    } else if (options_.report == ReportFormat::Junit) {
-      io_.output.append(checkReportJunit(run_, io_.jsonForm));
-    } else if (options_.report == ReportFormat::Csv) {
-      io_.output.append(checkReportCsv(run_));
-    } else if (run_.files.size() == options_.files.size()) {
-      writeCheckReport(run_, io_.report);
-    }
-  }
-
   const RunnerOptions& options_;
   const CheckIo& io_;
   std::vector<Check> shared_;
@@ -221,8 +209,35 @@ class CheckRunner {
 
 }  // namespace
 
+std::optional<CheckRun> judgeChecks(const RunnerOptions& options, const CheckIo& io) {
+  return CheckRunner(options, io).judge();
+}
+
+std::string machineReport(const CheckRun& run, ReportFormat format, TextForm form) {
+  switch (format) {
+    case ReportFormat::Json:
+      return checkReportJson(run, form) + "\r\n";
+    case ReportFormat::Junit:
+      return checkReportJunit(run, form);
+    case ReportFormat::Csv:
+      return checkReportCsv(run);
+    case ReportFormat::Text:
+      break;
+  }
+  return {};
+}
+
 int runChecks(const RunnerOptions& options, const CheckIo& io) {
-  return CheckRunner(options, io).run();
+  const std::optional<CheckRun> run = judgeChecks(options, io);
+  if (!run) {
+    return UsageRefused;
+  }
+  if (options.report != ReportFormat::Text) {
+    io.output.append(machineReport(*run, options.report, io.jsonForm));
+  } else if (run->files.size() == options.files.size()) {
+    writeCheckReport(*run, io.report);
+  }
+  return run->status();
 }
 
 }  // namespace rezaro
