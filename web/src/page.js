@@ -4,11 +4,14 @@
 // recent list, one Ctrl+Z away.
 import examples from 'rezaro:examples';
 import { checks } from './checks.js';
+import { classView } from './class_view.js';
 import { documents } from './documents.js';
 import { editor } from './editor.js';
 import { i18n } from './i18n.js';
 import { panel } from './machine.js';
 import { results } from './results.js';
+import { teacherChecks } from './teacher_checks.js';
+import { views } from './views.js';
 
 const byId = (id) => document.getElementById(id);
 const view = {
@@ -242,6 +245,7 @@ function assembleNow() {
   results.show(result, current.name);
   panel.take(result, current);
   checks.show(current, result);
+  teacherChecks.show(current, result);
 }
 
 function showEncoding(current) {
@@ -740,6 +744,10 @@ function wire() {
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', (event) => {
     event.preventDefault();
+    // The class view takes its own drops; a stray one there opens nothing.
+    if (views.current !== 'write') {
+      return;
+    }
     openFile(event.dataTransfer.files[0]);
   });
   byId('download').addEventListener('click', () => {
@@ -807,6 +815,7 @@ function wire() {
 // slow to open.
 function start() {
   buildExamples();
+  classView.draw();
   wire();
   i18n.setLanguage(i18n.stored());
   const restored = documents.restore();
