@@ -4,7 +4,7 @@
 // and code points) opened as files, as a zip and as a folder, in one page.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -14,7 +14,9 @@ import { zipSync } from 'fflate';
 import puppeteer from 'puppeteer-core';
 import { launchBrowser, pageUrl, runner, webDir } from './support.mjs';
 
-const classFolder = resolve(dirname(fileURLToPath(import.meta.url)), '../../tests/checks/class');
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const classFolder = join(root, 'tests/checks/class');
+const imagesFolder = join(root, 'docs/images');
 const scratch = mkdtempSync(join(tmpdir(), 'rezaro-class-'));
 const problems = [];
 let browser;
@@ -226,6 +228,57 @@ test('axe-core finds no serious or critical violation in the class view, in eith
   assert.deepEqual(found, []);
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: join(webDir, 'rezaro-class.png') });
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('1');
+  await page.keyboard.up('Alt');
+  await page.screenshot({ path: join(webDir, 'rezaro-write.png') });
   await page.setViewport({ width: 390, height: 844 });
+  await page.click('#tab-class');
+  await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: join(webDir, 'rezaro-class-phone.png') });
 });
+
+// The README's pictures of the page (docs/images) are these screenshots:
+// they must still look like the page, or be taken again with
+// REZARO_UPDATE_SCREENSHOTS=1. Fonts differ between machines, so a picture
+// passes while few of its pixels differ much.
+test('the README\'s screenshots show the page as it is', async () => {
+  for (const name of ['rezaro-write.png', 'rezaro-class.png']) {
+    const fresh = join(webDir, name);
+    const kept = join(imagesFolder, name);
+    if (process.env.REZARO_UPDATE_SCREENSHOTS === '1') {
+      copyFileSync(fresh, kept);
+    }
+    const share = await differingShare(readFileSync(fresh), readFileSync(kept));
+    assert.ok(share < 0.08, `${name}: ${(share * 100).toFixed(1)}% of its pixels differ from docs/images/${name}`);
+  }
+});
+
+// The share of pixels that differ much between two PNG pictures of the same
+// size (1 when the sizes differ), counted in a blank page's canvas.
+async function differingShare(one, other) {
+  const blank = await browser.newPage();
+  try {
+    return await blank.evaluate(async (first, second) => {
+      const pixels = async (base64) => {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height);
+      };
+      const [a, b] = [await pixels(first), await pixels(second)];
+      if (a.width !== b.width || a.height !== b.height) {
+        return 1;
+      }
+      let differing = 0;
+      for (let at = 0; at < a.data.length; at += 4) {
+        const most = Math.max(...[0, 1, 2].map((channel) => Math.abs(a.data[at + channel] - b.data[at + channel])));
+        differing += most > 64 ? 1 : 0;
+      }
+      return differing / (a.width * a.height);
+    }, one.toString('base64'), other.toString('base64'));
+  } finally {
+    await blank.close();
+  }
+}
