@@ -26,7 +26,9 @@ export const classView = (() => {
     exports: byId('class-exports'),
   };
   const Batch = 20;         // files judged between two redraws of the progress
-  const ProgressAfter = 500;  // ms: quicker work shows no progress
+  // ms: work that may take over half a second, drawing included, shows its
+  // progress by then; quicker work shows none.
+  const ProgressAfter = 250;
 
   i18n.register({
     ja: {
@@ -181,10 +183,9 @@ export const classView = (() => {
   }
 
   async function addFiles(list) {
-    for (const file of list) {
-      await addFile(file, file.webkitRelativePath || file.name);
-    }
-    await judge();
+    const shown = progressAfterAWhile();
+    await Promise.all(list.map((file) => addFile(file, file.webkitRelativePath || file.name)));
+    await judge(shown);
   }
 
   // The files of a dropped folder, each under its path from the folder.
@@ -213,15 +214,10 @@ export const classView = (() => {
       await addFiles([...transfer.files]);
       return;
     }
+    const shown = progressAfterAWhile();
     const found = (await Promise.all(entries.map(entriesOf))).flat();
-    for (const { file, name } of found) {
-      if (file === null) {
-        files.set(name, null);
-      } else {
-        await addFile(file, name);
-      }
-    }
-    await judge();
+    await Promise.all(found.map(({ file, name }) => (file === null ? files.set(name, null) : addFile(file, name))));
+    await judge(shown);
   }
 
   async function openChecks(file) {
@@ -258,17 +254,27 @@ export const classView = (() => {
 
   const pause = () => new Promise((resolve) => setTimeout(resolve));
 
-  // Every file judged in batches, so that the page answers and shows how far
-  // it got; the reports of the batches make one.
-  async function judge() {
+  // The progress, shown once work has taken half a second: call the
+  // returned function when it is done.
+  function progressAfterAWhile() {
+    const timer = setTimeout(() => showProgress(0, files.size), ProgressAfter);
+    return () => {
+      clearTimeout(timer);
+      view.progress.hidden = true;
+    };
+  }
+
+  // Every file judged in batches, between which the page answers and shows
+  // how far it got; the reports of the batches make one.
+  async function judge(done = progressAfterAWhile()) {
     const number = ++judging;
     const all = classFiles();
     if (all.length === 0) {
+      done();
       judged = null;
       draw();
       return;
     }
-    const started = performance.now();
     const entries = [];
     const malformed = [];
     for (let start = 0; start < all.length; start += Batch) {
@@ -277,20 +283,18 @@ export const classView = (() => {
       // A checks file's malformed lines are found again in every batch.
       malformed.push(...report.malformed.filter((line) => start === 0 || checks === null || line.file !== checks.name));
       entries.push(...report.files);
-      if (performance.now() - started > ProgressAfter && start + Batch < all.length) {
-        showProgress(start + Batch, all.length);
-        await pause();
-        if (number !== judging) {
-          return;
-        }
+      if (!view.progress.hidden) {
+        showProgress(start + batch.length, all.length);
+      }
+      await pause();
+      if (number !== judging) {
+        done();
+        return;
       }
     }
-    if (number !== judging) {
-      return;
-    }
-    view.progress.hidden = true;
     judged = { files: entries, malformed, columns: columnsOf(entries) };
     draw();
+    done();
   }
 
   function showProgress(done, all) {
@@ -358,7 +362,7 @@ export const classView = (() => {
     button.dataset.verdict = verdict;
     button.setAttribute('aria-label', i18n.text('cell', entry.file, title, i18n.text(verdict)));
     button.title = i18n.text(verdict);
-    button.addEventListener('click', () => showDetails(entry, check));
+    button.dataset.check = String(entry.checks.indexOf(check));
     return button;
   }
 
@@ -609,6 +613,13 @@ export const classView = (() => {
     draw();
   });
   view.table.addEventListener('keydown', moveInTable);
+  view.table.addEventListener('click', (event) => {
+    const clicked = event.target.closest('.cell');
+    if (clicked) {
+      const entry = judged.files.find((file) => file.file === clicked.closest('tr').dataset.file);
+      showDetails(entry, entry.checks[Number(clicked.dataset.check)]);
+    }
+  });
   view.table.addEventListener('focusin', (event) => {
     const focused = event.target.closest('.cell');
     if (focused) {
