@@ -76,6 +76,7 @@ export const classView = (() => {
       detailsSays: '結果',
       detailsSource: 'ファイル (読み取り専用)',
       detailsClose: '閉じる',
+      detailsEdit: 'エディタで開く (プログラムとして保存されます)',
       classKeys: '表の中では矢印キーでセルを移り、Enter で詳細を開きます。Alt+1 / Alt+2 で表示を切り替えます。',
     },
     en: {
@@ -123,6 +124,7 @@ export const classView = (() => {
       detailsSays: 'Result',
       detailsSource: 'The file (read-only)',
       detailsClose: 'Close',
+      detailsEdit: 'Open in the editor (kept as a program)',
       classKeys: 'In the table the arrow keys move between cells and Enter opens a cell’s details. Alt+1 and Alt+2 switch the views.',
     },
   });
@@ -133,6 +135,7 @@ export const classView = (() => {
   let judged = null;         // { files: [file entry of the JSON report], malformed, columns }
   let order = 'name';
   let judging = 0;           // the number of the latest judging, so that an older one stops
+  const listeners = [];      // hear a learner's file asked for in the editor
 
   // Code point order, as the names' UTF-8 bytes compare.
   function byCodePoints(left, right) {
@@ -551,7 +554,13 @@ export const classView = (() => {
       view.table.querySelector('.cell[tabindex="0"]')?.focus();
     });
     const ownLine = check.written === entry.file ? check.line : 0;
-    view.details.replaceChildren(heading, where, facts, sourceLines(entry, ownLine), close);
+    const edit = element('button', '', i18n.text('detailsEdit'));
+    edit.type = 'button';
+    edit.id = 'class-details-edit';
+    edit.disabled = files.get(entry.file) === null;
+    edit.addEventListener('click', () => listeners.forEach((listener) =>
+      listener({ name: entry.file, bytes: files.get(entry.file), line: ownLine })));
+    view.details.replaceChildren(heading, where, facts, sourceLines(entry, ownLine), edit, close);
     view.details.dataset.file = entry.file;
     view.details.dataset.verdict = verdictOf(entry, check);
     view.details.hidden = false;
@@ -648,5 +657,7 @@ export const classView = (() => {
     classJudged: () => judge(),
   });
 
-  return { draw };
+  // onOpen(({ name, bytes, line }) => ...): the user asked to open a
+  // learner's file in the editor, at the check's line (0: none of its own).
+  return { draw, onOpen: (listener) => listeners.push(listener) };
 })();

@@ -813,9 +813,21 @@ function wire() {
 // The tab's document comes back, unless a link brings another; one over
 // LargeFile waits in the recent list, so that no saved text makes the page
 // slow to open.
+// A learner's file asked for from the class view opens as a new document
+// (an image file as its disassembly), at the check's line.
+function openFromClass({ name, bytes, line }) {
+  views.show('write');
+  if (/\.zir$/i.test(name)) {
+    openImage(bytes, name);
+  } else if (receive(bytes, name) && line > 0) {
+    editor.revealLine(line);
+  }
+}
+
 function start() {
   buildExamples();
   classView.draw();
+  classView.onOpen(openFromClass);
   wire();
   i18n.setLanguage(i18n.stored());
   const restored = documents.restore();

@@ -170,6 +170,12 @@ test('a cell opens its details and the file at its line; the keyboard moves thro
   const own = await page.$('#class-table tr[data-file="bob-1.asm"] td:nth-child(7) .cell');
   await own.click();
   assert.equal(await page.$eval('#class-details .marked', (line) => line.textContent), '; check "waits sixteen counts": after 33 out=0001 pc=3');
+  // Asked for, the file opens in the editor, at that line.
+  await page.click('#class-details-edit');
+  assert.equal(await page.$eval('#filename', (field) => field.value), 'bob-1.asm');
+  assert.equal(await page.evaluate(() => window.rezaroPage.source()), files.get('bob-1.asm').toString());
+  assert.equal(await page.$eval('.cm-activeLine', (line) => line.textContent), '; check "waits sixteen counts": after 33 out=0001 pc=3');
+  await page.click('#tab-class');
 
   await page.focus('#class-table tbody tr:first-child .cell');
   await page.keyboard.press('ArrowDown');
@@ -231,6 +237,9 @@ test('axe-core finds no serious or critical violation in the class view, in eith
   await page.keyboard.down('Alt');
   await page.keyboard.press('1');
   await page.keyboard.up('Alt');
+  // The first example, whatever the tab had open.
+  await page.click('#examples summary');
+  await page.click('#example-list button[data-example="0"]');
   await page.screenshot({ path: join(webDir, 'rezaro-write.png') });
   await page.setViewport({ width: 390, height: 844 });
   await page.click('#tab-class');
