@@ -7,7 +7,7 @@
 #
 # Environment:
 #   BENCH_FUZZ_SECONDS   seconds per target (default: 20)
-#   REZARO_FUZZ_TARGETS  targets to measure (default: all six)
+#   REZARO_FUZZ_TARGETS  targets to measure (default: every target)
 #
 # Needs the fuzz build (bash fuzz/run.sh, or cmake --preset fuzz &&
 # cmake --build --preset fuzz) and GNU time (/usr/bin/time).
@@ -18,27 +18,20 @@ source "$root/bench/measure.sh"
 output_file=
 [[ ${1:-} == -o ]] && output_file=$2
 seconds=${BENCH_FUZZ_SECONDS:-20}
-targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_assembly_file fuzz_assembly_embedded
-  fuzz_directive fuzz_image_reader fuzz_disassembly"}
+source "$root/fuzz/targets.sh"
+targets=${REZARO_FUZZ_TARGETS:-$fuzz_targets}
 build=$root/build/fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-seeds() {
-  case $1 in
-    fuzz_assembly_*) echo "$root/fuzz/corpus/fuzz_assembly" ;;
-    *) echo "$root/fuzz/corpus/$1" ;;
-  esac
-}
 
 table='| target | inputs | CPU time | inputs per CPU second | target | result |
 |---|---|---|---|---|---|'
 for target in $targets; do
   mkdir -p "$work/$target"
-  /usr/bin/time -f '%U %S' -o "$work/$target.time" "$build/fuzz/$target" \
-    -max_total_time="$seconds" -max_len=4096 -dict="$root/fuzz/assembly.dict" \
-    -print_final_stats=1 "$work/$target" "$(seeds "$target")" "$root/fuzz/regressions" \
-    "$root/examples" >"$work/$target.log" 2>&1
+  (cd "$root" && /usr/bin/time -f '%U %S' -o "$work/$target.time" "$build/fuzz/$target" \
+    -max_total_time="$seconds" -max_len="$(max_len "$target")" -dict="$(dictionary "$target")" \
+    -print_final_stats=1 "$work/$target" "$(seeds "$target")" fuzz/regressions examples \
+    >"$work/$target.log" 2>&1)
   inputs=$(sed -n 's/^stat::number_of_executed_units: //p' "$work/$target.log")
   read -r user system <"$work/$target.time"
   row=$(awk -v t="$target" -v n="$inputs" -v u="$user" -v s="$system" 'BEGIN {

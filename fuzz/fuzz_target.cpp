@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "check_invariants.h"
 #include "image_invariants.h"
 #include "invariants.h"
+#include "run_invariants.h"
 
 // An input allocates a few kilobytes, so 16 MiB of freed blocks held back still
 // catch a use after free, and the fuzzer no longer pages in 256 MiB of fresh

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "check_invariants.h"
 #include "diagnostics/messages.h"
 #include "image_invariants.h"
 #include "invariants.h"
+#include "run_invariants.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -40,7 +42,12 @@ int replay(const std::filesystem::path& input) {
         std::pair{"embedded assembly", rezaro::fuzz::checkAssemblyEmbedded(source)},
         std::pair{"directive", rezaro::fuzz::checkDirective(source)},
         std::pair{"image reader", rezaro::fuzz::checkImageReader(source)},
-        std::pair{"disassembly", rezaro::fuzz::checkDisassembly(source)}}) {
+        std::pair{"disassembly", rezaro::fuzz::checkDisassembly(source)},
+        std::pair{"check readers", rezaro::fuzz::checkCheckReaders(source)},
+        std::pair{"check spellings", rezaro::fuzz::checkCheckSpellings(source)},
+        std::pair{"check evaluator", rezaro::fuzz::checkCheckEvaluator(source)},
+        std::pair{"runner options", rezaro::fuzz::checkRunnerOptions(source)},
+        std::pair{"trace", rezaro::fuzz::checkTrace(source)}}) {
     if (!violation.empty()) {
       std::printf("FAIL %s (%s): %s\n", input.string().c_str(), target, violation.c_str());
       ++failures;

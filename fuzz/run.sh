@@ -6,7 +6,7 @@
 # inputs it ran and how many per second.
 #
 #   REZARO_FUZZ_SECONDS   seconds per target (default 30)
-#   REZARO_FUZZ_TARGETS   targets to run (default: all six)
+#   REZARO_FUZZ_TARGETS   targets to run (default: all eleven)
 #
 # The build is the fuzz preset's, in build/fuzz. Findings land in
 # build/fuzz/artifacts/<target>/ (not committed); copy each into
@@ -16,8 +16,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${REZARO_FUZZ_SECONDS:-30}
-targets=${REZARO_FUZZ_TARGETS:-"fuzz_assembly fuzz_assembly_file fuzz_assembly_embedded
-  fuzz_directive fuzz_image_reader fuzz_disassembly"}
+source fuzz/targets.sh
+targets=${REZARO_FUZZ_TARGETS:-$fuzz_targets}
 build=build/fuzz  # the fuzz preset's binaryDir
 
 fuzzer_runtime() {
@@ -37,30 +37,6 @@ fi
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-
-max_len() {
-  case $1 in
-    fuzz_directive) echo 256 ;;
-    fuzz_disassembly) echo 32 ;;
-    fuzz_image_reader) echo 4200 ;;  # past the reader's limit of 4096 bytes
-    *) echo 4096 ;;
-  esac
-}
-
-# The assembly targets share their seeds.
-seeds() {
-  case $1 in
-    fuzz_assembly_*) echo fuzz/corpus/fuzz_assembly ;;
-    *) echo "fuzz/corpus/$1" ;;
-  esac
-}
-
-dictionary() {
-  case $1 in
-    fuzz_image_reader) echo fuzz/image.dict ;;
-    *) echo fuzz/assembly.dict ;;
-  esac
-}
 
 # The targets run side by side, as many at a time as there are cores; each
 # one's log is printed whole when it ends, so the logs do not interleave.

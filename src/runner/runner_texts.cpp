@@ -224,6 +224,13 @@ std::string shownTitle(std::string_view title, Charset charset) {
 void TextPrinter::printName(std::string_view given) {
   const std::string shown =
       outside_.quoteNames ? terminalName(given, outside_.names) : cleanText(given, outside_.names);
+  // A host that holds names in UTF-8 (Windows converts its wide command
+  // line) gives them as they are to output in UTF-8, such as a console page
+  // of UTF-8 redirected; its own form would put them in the ANSI page.
+  if (charset() == Charset::Utf8 && output_.sink().namesCharset() == Charset::Utf8) {
+    output_.append(shown);
+    return;
+  }
   std::string_view name = shown;
   while (!name.empty()) {
     char piece[256];

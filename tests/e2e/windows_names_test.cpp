@@ -114,5 +114,21 @@ TEST(WindowsNames, AnyNameOpensAndRedirectedOutputShowsItInTheAnsiCodePage) {
   }
 }
 
+// In C.UTF-8 Wine's console page is UTF-8 and its ANSI page 1252: rezaro-run's
+// redirected report is UTF-8, and a file's name goes out with it in UTF-8, not
+// in the ANSI page beside it.
+TEST(WindowsNames, ReportToAUtf8ConsolePageGivesNamesInUtf8) {
+  TempFolder folder;
+  folder.write("ｱ名前.asm", Source + "; check \"ランプ\": after 2 out=0001\n");
+  testing::RunOptions options;
+  options.program = testing::Program::Runner;
+  options.environment = {"LANG=C.UTF-8"};
+  const ProgramRun run = runProgram({"--check", "ｱ名前.asm"}, folder.path(), options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "FAIL ｱ名前.asm:5 \"ランプ\": expected out=0001 after clock 2, actual out=0000\r\n"
+            "1 file, 1 check: 0 passed, 1 failed\r\n");
+}
+
 }  // namespace
 }  // namespace rezaro
