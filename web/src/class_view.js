@@ -4,6 +4,7 @@
 // details of a cell, and the reports that rezaro-run --report gives. The
 // files stay in this tab's memory: nothing is sent or stored.
 import { unzipSync } from 'fflate';
+// editor.js makes window.rezaroPage, which this part extends.
 import './editor.js';
 import { i18n } from './i18n.js';
 
@@ -59,14 +60,9 @@ export const classView = (() => {
       exportCsv: 'CSV を保存',
       exportJunit: 'JUnit XML を保存',
       printClass: '印刷',
-      pass: '合格',
-      fail: '不合格',
-      'not-assembled': 'アセンブルできない',
-      'not-opened': '読めない',
-      'not-read': '読めない',
-      'not-an-image': 'イメージでない',
-      malformed: (count) => `不正な行 ${count}`,
-      none: 'なし',
+      classVerdict: (kind) => ({ pass: '合格', fail: '不合格', 'not-assembled': 'アセンブルできない',
+        'not-opened': '読めない', 'not-read': '読めない', 'not-an-image': 'イメージでない' })[kind],
+      classMalformed: (count) => `不正な行 ${count}`,
       cell: (file, title, verdict) => `${file}「${title}」: ${verdict}`,
       detailsHeading: (file) => `${file} の詳細`,
       detailsWritten: (file, line) => `${file} の ${line} 行目`,
@@ -107,14 +103,9 @@ export const classView = (() => {
       exportCsv: 'Save CSV',
       exportJunit: 'Save JUnit XML',
       printClass: 'Print',
-      pass: 'pass',
-      fail: 'fail',
-      'not-assembled': 'does not assemble',
-      'not-opened': 'cannot be read',
-      'not-read': 'cannot be read',
-      'not-an-image': 'not an image',
-      malformed: (count) => `${count} malformed`,
-      none: 'none',
+      classVerdict: (kind) => ({ pass: 'pass', fail: 'fail', 'not-assembled': 'does not assemble',
+        'not-opened': 'cannot be read', 'not-read': 'cannot be read', 'not-an-image': 'not an image' })[kind],
+      classMalformed: (count) => `${count} malformed`,
       cell: (file, title, verdict) => `${file}, “${title}”: ${verdict}`,
       detailsHeading: (file) => `Details of ${file}`,
       detailsWritten: (file, line) => `${file}, line ${line}`,
@@ -243,7 +234,7 @@ export const classView = (() => {
   }
 
   function columnsOf(entries) {
-    const columns = new Map();   // key -> { title, written, line }
+    const columns = new Map();   // key -> { key, title }
     for (const entry of entries) {
       columnKeys(entry).forEach((key, index) => {
         if (!columns.has(key)) {
@@ -363,8 +354,8 @@ export const classView = (() => {
     button.type = 'button';
     button.tabIndex = -1;
     button.dataset.verdict = verdict;
-    button.setAttribute('aria-label', i18n.text('cell', entry.file, title, i18n.text(verdict)));
-    button.title = i18n.text(verdict);
+    button.setAttribute('aria-label', i18n.text('cell', entry.file, title, i18n.text('classVerdict', verdict)));
+    button.title = i18n.text('classVerdict', verdict);
     button.dataset.check = String(entry.checks.indexOf(check));
     return button;
   }
@@ -385,7 +376,7 @@ export const classView = (() => {
       row.append(place);
     }
     const lines = malformedOf(entry);
-    const linesCell = element('td', lines.length > 0 ? 'malformed' : '', lines.length > 0 ? i18n.text('malformed', lines.length) : '');
+    const linesCell = element('td', lines.length > 0 ? 'malformed' : '', lines.length > 0 ? i18n.text('classMalformed', lines.length) : '');
     if (lines.length > 0) {
       linesCell.dataset.verdict = 'malformed';
       linesCell.title = lines.map((line) => line.message).join('\n');
@@ -495,14 +486,14 @@ export const classView = (() => {
       return entry.problem.message;
     }
     if (check.passed) {
-      return i18n.text('pass');
+      return i18n.text('classVerdict', 'pass');
     }
     const bytes = files.get(entry.file);
     const program = programOf(entry.file, bytes);
     const fromChecks = checks !== null && check.written === checks.name && check.written !== entry.file;
     const list = window.rezaro.runChecks(fromChecks ? checks.bytes : bytes, program, { checksFile: fromChecks });
     const found = list.checks.find((candidate) => candidate.line === check.line);
-    return found && found.result ? found.result[i18n.language] : i18n.text('fail');
+    return found && found.result ? found.result[i18n.language] : i18n.text('classVerdict', 'fail');
   }
 
   function programOf(name, bytes) {
@@ -653,8 +644,6 @@ export const classView = (() => {
 
   Object.assign(window.rezaroPage, {
     classReport,
-    // Resolves once the files given so far are judged and drawn.
-    classJudged: () => judge(),
   });
 
   // onOpen(({ name, bytes, line }) => ...): the user asked to open a
