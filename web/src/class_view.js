@@ -44,6 +44,7 @@ export const classView = (() => {
       classClear: 'クラスを閉じる',
       classDrop: 'ファイル・フォルダ・.zip をここにドロップしても開けます。',
       classNoChecks: 'チェックファイルなし (各ファイルのチェックだけ)',
+      classChecksUnread: (name) => `チェックファイル ${name} を読めないため、何も判定していません。`,
       classOrder: '行はファイル名の順 (Unicode のコードポイント順) で、rezaro-run に同じ順で渡したときと同じ結果です。',
       classProgress: (done, all) => `判定中: ${done} / ${all} ファイル`,
       classSummary: (files, checks, passed, failed) => `${files} ファイル、${checks} チェック: 合格 ${passed}、不合格 ${failed}`,
@@ -87,6 +88,7 @@ export const classView = (() => {
       classClear: 'Close the class',
       classDrop: 'You can also drop files, a folder or a .zip here.',
       classNoChecks: 'no checks file (each file’s own checks only)',
+      classChecksUnread: (name) => `The checks file ${name} cannot be read, so nothing was judged.`,
       classOrder: 'Rows are in the order of the file names (Unicode code points), which gives the same results as rezaro-run given the files in that order.',
       classProgress: (done, all) => `Judging: ${done} of ${all} files`,
       classSummary: (files, checks, passed, failed) => `${files} file${files === 1 ? '' : 's'}, ${checks} check${checks === 1 ? '' : 's'}: ${passed} passed, ${failed} failed`,
@@ -248,7 +250,7 @@ export const classView = (() => {
 
   const pause = () => new Promise((resolve) => setTimeout(resolve));
 
-  // The progress, shown once work has taken half a second: call the
+  // The progress, shown once work has taken a quarter of a second: call the
   // returned function when it is done.
   function progressAfterAWhile() {
     const timer = setTimeout(() => showProgress(0, files.size), ProgressAfter);
@@ -273,7 +275,16 @@ export const classView = (() => {
     const malformed = [];
     for (let start = 0; start < all.length; start += Batch) {
       const batch = all.slice(start, start + Batch);
-      const report = JSON.parse(window.rezaro.checkClass(batch, { checks: checksFile(), language: i18n.language }).report);
+      const { report: text } = window.rezaro.checkClass(batch, { checks: checksFile(), language: i18n.language });
+      // rezaro-run reports nothing when it cannot read the checks file.
+      if (text === '') {
+        done();
+        judged = null;
+        draw();
+        view.summary.textContent = i18n.text('classChecksUnread', checks.name);
+        return;
+      }
+      const report = JSON.parse(text);
       // A checks file's malformed lines are found again in every batch.
       malformed.push(...report.malformed.filter((line) => start === 0 || checks === null || line.file !== checks.name));
       entries.push(...report.files);
