@@ -183,16 +183,10 @@ async function fastest(tab, seconds, presses) {
   return { rate: (endClocks - startClocks) / (endTime - startTime) * 1000, key: median(waits), slowest: Math.max(...waits) };
 }
 
-// The front panel: one Step and its redraw (style and layout forced), the
-// median of `rounds`; then the highest speed on a loop, without a
-// breakpoint (repeated states are skipped) and with one it never reaches
-// (every clock stepped).
-async function frontPanel(browser) {
-  const tab = await browser.newPage();
-  await tab.setViewport({ width: 1280, height: 1000 });
-  await tab.evaluateOnNewDocument(() => localStorage.clear());
-  await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
-  const step = await tab.evaluate((count) => {
+// One Step and its redraw, the timeline's included (as every clock at 1 and
+// 10 Hz), style and layout forced: the median of `rounds`.
+async function stepTime(tab) {
+  const times = await tab.evaluate((count) => {
     const button = document.getElementById('run-step');
     const times = [];
     for (let round = 0; round < count; ++round) {
@@ -203,13 +197,35 @@ async function frontPanel(browser) {
     }
     return times;
   }, rounds);
+  return median(times.slice(1));
+}
+
+// Shows or hides the timeline, which is then not drawn.
+const showTimeline = (tab, shown) =>
+  tab.evaluate((visible) => { document.getElementById('timeline-section').hidden = !visible; }, shown);
+
+// The front panel: one Step and its redraw, with and without the timeline;
+// then the highest speed on a loop, without a breakpoint (repeated states
+// are skipped) and with one it never reaches (every clock stepped), and
+// stepping again without the timeline.
+async function frontPanel(browser) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width: 1280, height: 1000 });
+  await tab.evaluateOnNewDocument(() => localStorage.clear());
+  await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
+  const step = await stepTime(tab);
+  await showTimeline(tab, false);
+  const bareStep = await stepTime(tab);
+  await showTimeline(tab, true);
   await tab.evaluate((text) => window.rezaroPage.setSource(text), unreached);
   await tab.select('#run-speed', 'max');
   const skipping = await fastest(tab, 2, 30);
   await tab.click('.line-numbers [data-line="6"]');
   const stepping = await fastest(tab, 2, 30);
+  await showTimeline(tab, false);
+  const bare = await fastest(tab, 2, 0);
   await tab.close();
-  return { step: median(step.slice(1)), skipping, stepping };
+  return { step, bareStep, skipping, stepping, bare };
 }
 
 const profile = mkdtempSync(join(tmpdir(), 'rezaro-bench-'));
@@ -244,9 +260,13 @@ try {
   const machine = await frontPanel(browser);
   const million = (rate) => `${(rate / 1e6).toFixed(1)} million clocks/s`;
   rows.push(
-    ['front panel: one Step and its redraw', `${machine.step.toFixed(2)} ms`, '<= 2 ms', machine.step <= 2],
+    ['front panel: one Step and its redraw, the timeline\'s included', `${machine.step.toFixed(2)} ms`, '<= 2 ms', machine.step <= 2],
+    ['the same without the timeline', `${machine.bareStep.toFixed(2)} ms`, '', true],
     ['highest speed, every clock stepped (a breakpoint set)', million(machine.stepping.rate), '>= 1 million clocks/s', machine.stepping.rate >= 1e6],
     ['a key while it runs so: median (slowest)', `${machine.stepping.key.toFixed(1)} ms (${machine.stepping.slowest.toFixed(1)} ms)`, '<= 50 ms', machine.stepping.slowest <= 50],
+    ['the same speed without the timeline', million(machine.bare.rate), '', true],
+    ['highest speed: with the timeline against without it', `${(machine.stepping.rate / machine.bare.rate * 100).toFixed(0)} %`, '>= 90 %',
+      machine.stepping.rate >= 0.9 * machine.bare.rate],
     ['highest speed, repeated states skipped (no breakpoint)', million(machine.skipping.rate), '>= 1 million clocks/s', machine.skipping.rate >= 1e6],
     ['a key while it runs so: median (slowest)', `${machine.skipping.key.toFixed(1)} ms (${machine.skipping.slowest.toFixed(1)} ms)`, '<= 50 ms', machine.skipping.slowest <= 50],
     ['size of rezaro.html', `${(statSync(page).size / 1024).toFixed(1)} KiB`, '<= 650 KiB', statSync(page).size <= 650 * 1024]);

@@ -30,4 +30,28 @@ DirectiveSettings directiveSettingsOf(const Settings& settings) {
   return directive;
 }
 
+ProgramImage imageOf(const Program& program) {
+  return {program.codes, directiveSettingsOf(program.settings)};
+}
+
+rezaro::MachineState coreState(const MachineState& state) {
+  return {state.a, state.b, state.out, state.pc, state.carry};
+}
+
+std::optional<InputSchedule> scheduleOf(std::uint8_t in, const std::vector<InputChange>& changes) {
+  InputSchedule schedule;
+  if (in > 15) {
+    return std::nullopt;
+  }
+  if (changes.empty() || changes.front().fromClock != 1) {
+    static_cast<void>(schedule.add(1, in));
+  }
+  for (const InputChange& change : changes) {
+    if (schedule.add(change.fromClock, change.in)) {
+      return std::nullopt;
+    }
+  }
+  return schedule;
+}
+
 }  // namespace rezaro::embed

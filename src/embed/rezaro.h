@@ -232,6 +232,35 @@ class Machine {
   bool halted_ = false;
 };
 
+// --- a run written out as rezaro-run writes its trace
+
+enum class TraceFormat { Text, Json, Vcd, Csv };
+
+// A state set by hand after clock `clock` (0: before the first), from which
+// the run goes on.
+struct StateEdit {
+  std::uint64_t clock = 0;
+  MachineState state;
+};
+
+struct TraceRequest {
+  TraceFormat format = TraceFormat::Vcd;
+  std::uint64_t clocks = 0;  // as --steps: a halt ends the trace sooner
+  std::uint8_t in = 0;       // the switches, as RunRequest takes them
+  std::vector<InputChange> schedule;
+  std::vector<StateEdit> edits;  // in increasing clock order, each clock once
+  std::size_t limit = 0;         // the most bytes a trace may have
+};
+
+// The trace of `program` run as asked, as redirected `rezaro-run --format F
+// --steps N --in ...` prints it: the same bytes when no state was set by
+// hand. An edit shows as the state after its clock (at time 0 for one before
+// the first clock, where the CSV, which has no row 0, shows it first at clock
+// 1). Nothing when the schedule or the edits are out of order, or the trace
+// would pass `limit` bytes.
+[[nodiscard]] std::optional<std::string> writeTrace(const Program& program,
+                                                    const TraceRequest& request);
+
 // --- checks written beside a program: comment lines such as
 // ; check "all four lamps": after 34 out=1111 pc=4
 

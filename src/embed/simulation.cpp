@@ -15,15 +15,7 @@ namespace rezaro::embed {
 
 namespace {
 
-ProgramImage imageOf(const Program& program) {
-  return {program.codes, directiveSettingsOf(program.settings)};
-}
-
 Program programOf(const ProgramImage& image) { return {image.codes, settingsOf(image.settings)}; }
-
-rezaro::MachineState coreState(const MachineState& state) {
-  return {state.a, state.b, state.out, state.pc, state.carry};
-}
 
 MachineState embedState(const rezaro::MachineState& state) {
   return {state.a, state.b, state.out, state.pc, state.carry};
@@ -42,24 +34,6 @@ class StepRecorder final : public ClockObserver {
  private:
   std::vector<Step>& steps_;
 };
-
-// The request's switches as the core's schedule, from reset on; nothing when
-// its changes are out of order or too wide.
-std::optional<InputSchedule> scheduleOf(const RunRequest& request) {
-  InputSchedule schedule;
-  if (request.in > 15) {
-    return std::nullopt;
-  }
-  if (request.schedule.empty() || request.schedule.front().fromClock != 1) {
-    static_cast<void>(schedule.add(1, request.in));
-  }
-  for (const InputChange& change : request.schedule) {
-    if (schedule.add(change.fromClock, change.in)) {
-      return std::nullopt;
-    }
-  }
-  return schedule;
-}
 
 }  // namespace
 
@@ -106,7 +80,7 @@ Step Machine::step(std::uint8_t in) {
 
 RunResult Machine::run(const RunRequest& request) {
   RunResult result;
-  const std::optional<InputSchedule> schedule = scheduleOf(request);
+  const std::optional<InputSchedule> schedule = scheduleOf(request.in, request.schedule);
   if (!schedule) {
     result.stop = RunStop::ScheduleRefused;
     return result;

@@ -141,9 +141,9 @@ void TraceWriter::writePending() {
   pending_.clear();
 }
 
-void TraceWriter::writeHeader(std::uint8_t firstIn) {
+void TraceWriter::writeHeader(std::uint8_t firstIn, const MachineState& start) {
   if (style_.format == TraceFormat::Vcd) {
-    vcd_.appendHeader(pending_, firstIn);
+    vcd_.appendHeader(pending_, firstIn, start);
     return writePending();
   }
   if (style_.format == TraceFormat::Csv) {

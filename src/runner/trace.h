@@ -30,8 +30,9 @@ class TraceWriter final : public ClockObserver {
   TraceWriter(OutputBuffer& output, TraceStyle style, const ProgramImage& program,
               std::uint64_t steps);
 
-  // `firstIn`: the switches during the first clock.
-  void writeHeader(std::uint8_t firstIn);
+  // `firstIn`: the switches during the first clock; `start`: the state the
+  // run begins from.
+  void writeHeader(std::uint8_t firstIn, const MachineState& start = {});
   bool observe(const ClockRecord& record) override;
   void writeEnd(const RunEnd& outcome);
   // Whether --show final still writes the header and the last clock's row.

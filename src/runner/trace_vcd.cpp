@@ -70,7 +70,7 @@ void appendVariable(std::string& out, std::string_view kind, int width, char id,
 
 }  // namespace
 
-void VcdWriter::appendHeader(std::string& out, std::uint8_t firstIn) {
+void VcdWriter::appendHeader(std::string& out, std::uint8_t firstIn, const MachineState& start) {
   out.append("$version REZaro rezaro-run ").append(VersionText).append(" $end\r\n");
   out.append("$comment clock: ").append(clockName(clock_)).append(" $end\r\n");
   out.append("$timescale ").append(timescale(clock_)).append(" $end\r\n");
@@ -88,7 +88,7 @@ void VcdWriter::appendHeader(std::string& out, std::uint8_t firstIn) {
   appendLine(out, "$enddefinitions $end");
   appendTime(out, 0);
   appendLine(out, "$dumpvars");
-  last_ = MachineState{};
+  last_ = start;
   lastIn_ = firstIn;
   lastTime_ = 0;
   appendVector(out, last_.a, IdA);

@@ -19,8 +19,9 @@ class VcdWriter {
  public:
   VcdWriter(ClockSelection clock, bool beep) : clock_(clock), beep_(beep) {}
 
-  // The declarations and the values at time 0.
-  void appendHeader(std::string& out, std::uint8_t firstIn);
+  // The declarations and the values at time 0: `start`, the reset state
+  // unless a run begins from a state set by hand.
+  void appendHeader(std::string& out, std::uint8_t firstIn, const MachineState& start = {});
   // The changes that clock `record.clock` brings.
   void appendClock(std::string& out, const ClockRecord& record);
   // Marks the end of a run of `clocks` clocks, so that a viewer shows it

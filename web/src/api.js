@@ -22,6 +22,8 @@ function makeRezaro(createRezaroModule) {
   const ImageProblems = ['tooLong', 'bitExpected', 'clockLineExpected', 'secondClock', 'noClock',
     'beepExpected', 'lineEndMissing', 'lineMissing', 'extraLine'];
   const RunStops = ['limit', 'halt', 'breakpoint', 'schedule-refused'];
+  // The formats of a trace.
+  const TraceFormats = ['text', 'json', 'vcd', 'csv'];
   // A check's expectation, what a malformed check line lacks, and why a check failed.
   const Expectations = ['after', 'within', 'atHalt', 'shows', 'halts', 'neverHalts'];
   const CheckProblems = ['titleNotClosed', 'titleEmpty', 'ownLineExpected', 'checkLineExpected',
@@ -405,6 +407,43 @@ function makeRezaro(createRezaroModule) {
     return Object.freeze(machine);
   }
 
+  // --- traces, as rezaro-run writes them
+
+  // The trace of `program` run for `clocks` clocks with the switches as
+  // machine.run takes them, as `rezaro-run --format F --steps N --in ...`
+  // prints it; `edits` are states set by hand, { clock, state }, each the
+  // state after its clock, in clock order. Null when the trace would pass
+  // `limit` bytes.
+  function writeTrace(program, { format, clocks, in: switches = 0, schedule = [], edits = [], limit = 64 << 20 }) {
+    const copy = programCopy(program, 'writeTrace');
+    const changes = Array.from(schedule, (change) => [change.from, change.in]);
+    const states = Array.from(edits, ({ clock, state }) => [clock,
+      state.a | state.b << 4 | state.out << 8 | state.pc << 12 | Number(state.carry) << 16]);
+    if (!TraceFormats.includes(format) || !Number.isSafeInteger(clocks) || clocks < 0 || !isInteger(switches, 0, 15)
+      || !changes.every(([from, value]) => isInteger(from, 1, Number.MAX_SAFE_INTEGER) && isInteger(value, 0, 15))
+      || !states.every(([clock]) => isInteger(clock, 0, Number.MAX_SAFE_INTEGER)) || !Number.isSafeInteger(limit)) {
+      throw new RangeError('rezaro.writeTrace: a format, clocks, switches from 0 to 15, { from, in } changes, { clock, state } edits');
+    }
+    const pointers = [
+      copyInArray(Float64Array, changes.map(([from]) => from)),
+      copyInArray(Uint8Array, changes.map(([, value]) => value)),
+      copyInArray(Float64Array, states.map(([clock]) => clock)),
+      copyInArray(Int32Array, states.map(([, state]) => state)),
+    ];
+    try {
+      const trace = withProgram(copy, (...parts) => module._rezaro_write_trace(...parts, TraceFormats.indexOf(format),
+        clocks, switches, pointers[0], pointers[1], changes.length, pointers[2], pointers[3], states.length, limit));
+      if (trace === 0) {
+        return null;
+      }
+      const text = readString(trace);
+      module._rezaro_string_free(trace);
+      return text;
+    } finally {
+      pointers.forEach((pointer) => module._free(pointer));
+    }
+  }
+
   // --- checks written beside a program
 
   function readCheckResult(list, index, program) {
@@ -528,6 +567,7 @@ function makeRezaro(createRezaroModule) {
 
   return Object.freeze({
     instructionGuide,
-    assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine, runChecks, checkClass,
+    assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine, runChecks, writeTrace,
+    checkClass,
   });
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -57,6 +58,22 @@ Program programOf(const std::uint8_t* codes, int clock, int beep) {
 std::uint32_t packedState(const MachineState& state) {
   return static_cast<std::uint32_t>(state.a | state.b << 4 | state.out << 8 | state.pc << 12 |
                                     (state.carry ? 1 << 16 : 0));
+}
+
+MachineState unpackedState(int state) {
+  return {static_cast<std::uint8_t>(state & 0xF), static_cast<std::uint8_t>(state >> 4 & 0xF),
+          static_cast<std::uint8_t>(state >> 8 & 0xF), static_cast<std::uint8_t>(state >> 12 & 0xF),
+          (state >> 16 & 1) != 0};
+}
+
+// `count` pairs of a clock (`clocks`) and a value (`values`).
+std::vector<rezaro::embed::InputChange> changesOf(const double* clocks, const std::uint8_t* values,
+                                                  std::size_t count) {
+  std::vector<rezaro::embed::InputChange> changes;
+  for (std::size_t change = 0; change < count; ++change) {
+    changes.push_back({static_cast<std::uint64_t>(clocks[change]), values[change]});
+  }
+  return changes;
 }
 
 // A recorded clock: its state after as packedState, the slot executed in
@@ -295,11 +312,7 @@ EMSCRIPTEN_KEEPALIVE void rezaro_machine_free(Machine* machine) { delete machine
 EMSCRIPTEN_KEEPALIVE void rezaro_machine_reset(Machine* machine) { machine->reset(); }
 
 EMSCRIPTEN_KEEPALIVE void rezaro_machine_restore(Machine* machine, int state, double clocks) {
-  machine->restore(
-      {static_cast<std::uint8_t>(state & 0xF), static_cast<std::uint8_t>(state >> 4 & 0xF),
-       static_cast<std::uint8_t>(state >> 8 & 0xF), static_cast<std::uint8_t>(state >> 12 & 0xF),
-       (state >> 16 & 1) != 0},
-      static_cast<std::uint64_t>(clocks));
+  machine->restore(unpackedState(state), static_cast<std::uint64_t>(clocks));
 }
 
 EMSCRIPTEN_KEEPALIVE int rezaro_machine_state(const Machine* machine) {
@@ -328,10 +341,7 @@ EMSCRIPTEN_KEEPALIVE RunRecord* rezaro_machine_run(Machine* machine, double cloc
   rezaro::embed::RunRequest request;
   request.clocks = static_cast<std::uint64_t>(clocks);
   request.in = static_cast<std::uint8_t>(in);
-  for (std::size_t change = 0; change < changes; ++change) {
-    request.schedule.push_back(
-        {static_cast<std::uint64_t>(changeClocks[change]), changeValues[change]});
-  }
+  request.schedule = changesOf(changeClocks, changeValues, changes);
   request.stopBefore = static_cast<std::uint16_t>(stopBefore);
   request.recordSteps = record != 0;
   const rezaro::embed::RunResult result = machine->run(request);
@@ -354,6 +364,34 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* rezaro_run_steps(const RunRecord* run)
 EMSCRIPTEN_KEEPALIVE std::size_t rezaro_run_step_count(const RunRecord* run) {
   return run->steps.size();
 }
+
+// --- traces, as rezaro-run writes them
+
+// The trace in `format` (the order of embed/rezaro.h) of `clocks` clocks,
+// the switches as rezaro_machine_run takes them, and `edits` states set by
+// hand, each after the clock `editClocks` names and packed as packedState.
+// Null when it is refused or would pass `limit` bytes; rezaro_string_free
+// frees it.
+EMSCRIPTEN_KEEPALIVE std::string* rezaro_write_trace(
+    const std::uint8_t* codes, int clock, int beep, int format, double clocks, int in,
+    const double* changeClocks, const std::uint8_t* changeValues, std::size_t changes,
+    const double* editClocks, const std::int32_t* editStates, std::size_t edits, double limit) {
+  rezaro::embed::TraceRequest request;
+  request.format = static_cast<rezaro::embed::TraceFormat>(format);
+  request.clocks = static_cast<std::uint64_t>(clocks);
+  request.in = static_cast<std::uint8_t>(in);
+  request.schedule = changesOf(changeClocks, changeValues, changes);
+  for (std::size_t edit = 0; edit < edits; ++edit) {
+    request.edits.push_back(
+        {static_cast<std::uint64_t>(editClocks[edit]), unpackedState(editStates[edit])});
+  }
+  request.limit = static_cast<std::size_t>(limit);
+  std::optional<std::string> trace =
+      rezaro::embed::writeTrace(programOf(codes, clock, beep), request);
+  return trace ? new std::string(std::move(*trace)) : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE void rezaro_string_free(std::string* text) { delete text; }
 
 // --- checks written beside a program
 

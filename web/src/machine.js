@@ -15,7 +15,7 @@ export const panel = (() => {
   const MaxChunk = 1 << 22;       // clocks in one frame at the highest speed
   const FrameBudget = [4, 10];    // ms of clocks per frame at the highest speed: grow below, shrink above
   const MuteKey = 'rezaro.beep-muted';
-  const Registers = ['a', 'b', 'out'];
+  const Registers = ['a', 'b', 'out', 'pc'];
   const byId = (id) => document.getElementById(id);
   const view = {
     panel: byId('front-panel'),
@@ -64,6 +64,7 @@ export const panel = (() => {
       stopped: (slot, line) => `ブレークポイントで止まりました: スロット ${slot} (${line} 行目) の前です。`,
       haltedNote: 'プログラムは停止しました: 同じ状態がずっと続きます。',
       breakpoint: 'ブレークポイント (F9 またはクリックで解除)',
+      bitLabel: (register, bit) => `${register} のビット ${bit} (押すと反転)`,
       panelKeys: 'パネルでは 0〜3 でスイッチ、S か → でステップ、B か ← で戻る、P で実行と一時停止、R でリセット。エディタでは F9 でその行にブレークポイント。',
     },
     en: {
@@ -96,6 +97,7 @@ export const panel = (() => {
       stopped: (slot, line) => `Stopped at a breakpoint: before slot ${slot} (line ${line}).`,
       haltedNote: 'The program halted: its state stays as it is for ever.',
       breakpoint: 'Breakpoint (F9 or a click removes it)',
+      bitLabel: (register, bit) => `${register} bit ${bit} (press to flip)`,
       panelKeys: 'In the panel: 0 to 3 flip the switches, S or → steps, B or ← steps back, P runs and pauses, R resets. In the editor, F9 sets a breakpoint on the line.',
     },
   });
@@ -179,7 +181,8 @@ export const panel = (() => {
     switches: 0,
     settled: 0,        // the switches as they were after the last clock
     halted: false,
-    segments: [],      // { from, state, halted, in, before }
+    segments: [],      // { from, state, halted, in, before }; a state set by hand adds `edited`, the state it replaced
+    redo: null,        // after going back: { segments, clocks } of the run gone back over, to go forward through again
 
     running: false,
     frame: 0,
@@ -210,6 +213,7 @@ export const panel = (() => {
     pause();
     model.machine.reset();
     model.segments = [];
+    model.redo = null;
     model.settled = model.switches;
     model.halted = false;
     model.note = null;
@@ -285,6 +289,7 @@ export const panel = (() => {
     [...Array(SlotCount).keys()].filter((slot) => model.slotLines[slot] > 0 && breakpoints.has(model.slotLines[slot]));
 
   function beginSegment() {
+    model.redo = null;
     const last = model.segments[model.segments.length - 1];
     if (!last || last.in !== model.switches) {
       model.segments.push({ from: model.machine.clocks, state: model.machine.state, halted: model.halted, in: model.switches, before: model.settled });
@@ -323,23 +328,42 @@ export const panel = (() => {
     draw({ follow: true });
   }
 
-  // One clock back: the state and the switches as they were after it.
+  // One clock back, the state and the switches as they were after it; a
+  // state set by hand since the last clock is undone first.
   function stepBack() {
     if (!canStepBack()) {
       return;
     }
     pause();
     model.note = null;
-    const target = model.machine.clocks - 1;
-    while (model.segments[model.segments.length - 1].from > target) {
+    const last = model.segments[model.segments.length - 1];
+    if (last.edited && last.from === model.machine.clocks) {
       model.segments.pop();
+      model.machine.restore(last.edited, last.from);
+      model.halted = last.editedHalted;
+    } else {
+      goBack(model.machine.clocks - 1);
+    }
+    draw({ follow: true });
+  }
+
+  // Back to clock `target` of the history; what is gone back over is kept
+  // for going forward again.
+  function goBack(target) {
+    const end = Math.max(model.machine.clocks, model.redo ? model.redo.clocks : 0);
+    const later = model.redo ? model.redo.segments : [];
+    const popped = [];
+    while (model.segments[model.segments.length - 1].from > target) {
+      popped.unshift(model.segments.pop());
     }
     const segment = model.segments[model.segments.length - 1];
     if (segment.from === target) {
       model.machine.restore(segment.state, target);
       model.halted = segment.halted;
-      model.switches = segment.before;
-      model.segments.pop();
+      model.switches = segment.edited ? segment.in : segment.before;
+      if (!segment.edited) {
+        popped.unshift(model.segments.pop());
+      }
     } else {
       model.machine.restore(segment.state, segment.from);
       model.machine.run(target - segment.from - 1, { in: segment.in });
@@ -351,7 +375,106 @@ export const panel = (() => {
       model.switches = segment.in;
     }
     model.settled = model.switches;
+    model.redo = { segments: [...popped, ...later], clocks: end };
+  }
+
+  // Forward to clock `target`, through the switch changes and states set by
+  // hand that going back kept, then with the switches as they are.
+  function goForward(target) {
+    const redo = model.redo;
+    for (const segment of redo ? redo.segments : []) {
+      if (segment.from > target) {
+        break;
+      }
+      advance(segment.from);
+      model.segments.push(segment);
+      if (segment.edited) {
+        model.machine.restore(segment.state, segment.from);
+        model.halted = segment.halted;
+      }
+      model.switches = segment.in;
+    }
+    advance(target);
+    model.settled = model.switches;
+    const left = redo ? redo.segments.filter((segment) => segment.from > target) : [];
+    model.redo = left.length > 0 || (redo && redo.clocks > target) ? { segments: left, clocks: redo.clocks } : null;
+  }
+
+  // Clocks with the switches as they are up to clock `target`; a halt holds
+  // its state until then.
+  function advance(target) {
+    if (model.machine.clocks >= target) {
+      return;
+    }
+    const redo = model.redo;
+    beginSegment();
+    model.redo = redo;
+    model.machine.run(target - model.machine.clocks, { in: model.switches });
+    const halted = model.machine.halted;
+    if (model.machine.clocks < target) {
+      model.machine.restore(model.machine.state, target);
+    }
+    model.halted = halted;
+    model.settled = model.switches;
+  }
+
+  function goToClock(target) {
+    if (!canRun() || !Number.isSafeInteger(target) || target < 0) {
+      return;
+    }
+    pause();
+    model.note = null;
+    if (target < model.machine.clocks && model.segments.length > 0 && model.segments[0].from <= target) {
+      goBack(target);
+    } else if (target > model.machine.clocks) {
+      goForward(target);
+    }
     draw({ follow: true });
+  }
+
+  // Flips one bit of the state while paused; the change is kept in the
+  // history, so that Back undoes it.
+  function flipBit(register, bit) {
+    if (!canRun()) {
+      return;
+    }
+    pause();
+    model.note = null;
+    model.redo = null;
+    const before = model.machine.state;
+    const state = { ...before, [register]: before[register] ^ 1 << bit };
+    model.segments.push({ from: model.machine.clocks, state, halted: false, in: model.switches, before: model.settled, edited: before, editedHalted: model.halted });
+    model.machine.restore(state, model.machine.clocks);
+    model.halted = false;
+    draw();
+  }
+
+  // Runs until pc reaches `slot` or `limit` clocks have run: 'breakpoint'
+  // when it got there, else 'limit' or 'halt'.
+  function runToSlot(slot, limit) {
+    if (!canRun()) {
+      return null;
+    }
+    pause();
+    beginSegment();
+    const { stop } = model.machine.run(limit, { in: model.switches, stopBefore: [slot] });
+    model.halted = model.machine.halted;
+    model.settled = model.switches;
+    model.note = null;
+    draw({ follow: true });
+    return stop;
+  }
+
+  // What happened from reset to now (`segments`, up to `clocks`) and what
+  // going back kept (`future`, up to `end`), for the timeline and the
+  // exports: null when the history no longer reaches back to the reset.
+  function history() {
+    if (model.machine === null || (model.segments.length > 0 && model.segments[0].from > 0)) {
+      return null;
+    }
+    const future = model.redo ? model.redo.segments : [];
+    const end = Math.max(model.machine.clocks, model.redo ? model.redo.clocks : 0);
+    return { program: model.program, clocks: model.machine.clocks, end, segments: model.segments, future };
   }
 
   // ---- Running at a speed ------------------------------------------------------
@@ -487,7 +610,8 @@ export const panel = (() => {
   // ---- Drawing -----------------------------------------------------------------
 
   const canRun = () => model.machine !== null && model.blocked === null;
-  const canStepBack = () => canRun() && model.segments.length > 0 && model.segments[0].from < model.machine.clocks;
+  const canStepBack = () => canRun() && model.segments.length > 0
+    && (model.segments[0].from < model.machine.clocks || model.segments[model.segments.length - 1].edited !== undefined);
   const bits = (value) => value.toString(2).padStart(4, '0');
 
   function buildMachine() {
@@ -499,9 +623,16 @@ export const panel = (() => {
       label.textContent = name;
       const lamps = document.createElement('span');
       lamps.className = 'lamps';
-      lamps.setAttribute('role', 'img');
+      lamps.setAttribute('role', 'group');
+      // Each lamp is a button that flips its bit while paused.
       for (let index = 0; index < lampCount; ++index) {
-        lamps.append(document.createElement('i'));
+        const lamp = document.createElement('button');
+        lamp.type = 'button';
+        lamp.className = 'lamp';
+        lamp.dataset.register = name;
+        lamp.dataset.bit = String(lampCount - 1 - index);
+        lamp.tabIndex = -1;
+        lamps.append(lamp);
       }
       const value = document.createElement('span');
       value.className = 'value';
@@ -540,7 +671,11 @@ export const panel = (() => {
   function drawRegister(name, value, width) {
     const { lamps, value: text } = view.registers[name];
     const binary = value.toString(2).padStart(width, '0');
-    [...lamps.children].forEach((lamp, index) => lamp.classList.toggle('on', binary[index] === '1'));
+    [...lamps.children].forEach((lamp, index) => {
+      lamp.classList.toggle('on', binary[index] === '1');
+      setProperty(lamp, 'ariaPressed', String(binary[index] === '1'));
+      setProperty(lamp, 'disabled', !canRun());
+    });
     setProperty(lamps, 'ariaLabel', `${name} ${binary}`);
     setText(text, width === 4 ? `${binary} ${value.toString(16)}` : binary);
   }
@@ -618,7 +753,9 @@ export const panel = (() => {
     drawSwitches();
     const message = model.note !== null ? i18n.text(...model.note) : model.halted ? i18n.text('haltedNote') : '';
     setText(view.note, message);
+    drawListeners.forEach((listener) => listener({ running: model.running, speed: view.speed.value }));
   }
+  const drawListeners = [];
 
   // ---- Wiring ------------------------------------------------------------------
 
@@ -671,6 +808,28 @@ export const panel = (() => {
     });
     view.mute.setAttribute('aria-pressed', String(beeper.muted));
     view.panel.addEventListener('keydown', onKey);
+    view.machine.addEventListener('click', (event) => {
+      const lamp = event.target.closest('[data-register]');
+      if (lamp) {
+        flipBit(lamp.dataset.register, Number(lamp.dataset.bit));
+      }
+    });
+    // The lamps are one stop of Tab; ↑ and ↓ go from one to the next (← and →
+    // step, as everywhere in the panel).
+    const lamps = [...view.machine.querySelectorAll('[data-register]')];
+    lamps[0].tabIndex = 0;
+    view.machine.addEventListener('keydown', (event) => {
+      const at = lamps.indexOf(event.target);
+      const by = { ArrowUp: -1, ArrowDown: 1 }[event.key];
+      if (at >= 0 && by !== undefined) {
+        event.preventDefault();
+        event.stopPropagation();
+        const next = lamps[(at + by + lamps.length) % lamps.length];
+        lamps[at].tabIndex = -1;
+        next.tabIndex = 0;
+        next.focus();
+      }
+    });
     view.bits.addEventListener('click', (event) => {
       const cell = event.target.closest('[data-slot]');
       if (cell) {
@@ -682,6 +841,9 @@ export const panel = (() => {
       view.switches.forEach((button, bit) => {
         button.setAttribute('aria-label', i18n.text('switchLabel', bit));
         button.title = i18n.text('switchTitle', bit);
+      });
+      view.machine.querySelectorAll('[data-register]').forEach((lamp) => {
+        lamp.setAttribute('aria-label', i18n.text('bitLabel', lamp.dataset.register, lamp.dataset.bit));
       });
       draw();
     });
@@ -695,6 +857,16 @@ export const panel = (() => {
     take,
     open,
     toggleBreakpoint,
+    goToClock,
+    flipBit,
+    runToSlot,
+    history,
+    slotOfLine: (line) => (line > 0 ? model.slotLines.indexOf(line) : -1),
+    onDraw: (listener) => drawListeners.push(listener),
+    note(...text) {
+      model.note = text;
+      draw();
+    },
     setSwitches,
     setSpeed(value) {
       if ([...view.speed.options].some((option) => option.value === value)) {

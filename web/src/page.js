@@ -12,6 +12,7 @@ import { panel } from './machine.js';
 import { results } from './results.js';
 import { teacherChecks } from './teacher_checks.js';
 import { views } from './views.js';
+import { timeline } from './timeline.js';
 
 const byId = (id) => document.getElementById(id);
 const view = {
@@ -756,6 +757,13 @@ function wire() {
       saveFile(last.image, last.imageName, 'application/octet-stream');
     }
   });
+  ['vcd', 'csv'].forEach((format) => byId(`export-${format}`).addEventListener('click', () => {
+    const trace = timeline.exportTrace(format);
+    const last = results.last;
+    if (trace !== null && last && last.imageName) {
+      saveFile(trace, `${last.imageName.replace(/\.[^.]*$/, '')}.${format}`, format === 'vcd' ? 'text/plain' : 'text/csv');
+    }
+  }));
   byId('save').addEventListener('click', () => {
     saveFile(documents.current.bytes, saveName(documents.current.name), 'text/plain');
   });

@@ -1512,6 +1512,115 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       await page.close();
     });
 
+    describe('the timeline', () => {
+      let page;
+      const timerImage = images[1];
+      const exported = (format) => page.evaluate((chosen) => window.rezaroPage.exportTrace(chosen), format);
+      const programTrace = (image, format, steps, schedule) =>
+        runImage(image, ['--format', format, '--steps', String(steps), ...inOption(schedule)]).lines.map((line) => `${line}\r\n`).join('');
+      const goTo = (clock) => page.evaluate((chosen) => window.rezaroPage.goToClock(chosen), clock);
+      const fields = ({ step, a, b, carry, out, pc }) => [step, a, b, carry, out, pc].map(Number);
+
+      before(async () => {
+        page = await openPage();
+      });
+      after(async () => {
+        await page.close();
+      });
+
+      test('values at chosen clocks, back and forward again through the same switch changes; exports are the program\'s bytes', async () => {
+        const next = random(31);
+        for (const [index, image] of [timerImage, randomImage(next), randomImage(next)].entries()) {
+          await openImage(page, image, `timeline-${index}.zir`);
+          await page.select('#run-speed', 'manual');
+          await page.click('#run-reset');
+          const steps = 60;
+          const schedule = randomSchedule(next, steps);
+          const rows = runImage(image, ['--format', 'json', '--steps', String(steps), ...inOption(schedule)]).lines
+            .map((line) => JSON.parse(line)).slice(0, -1);
+          await stepInPage(page, steps, schedule);
+          for (const format of ['vcd', 'csv']) {
+            assert.equal(await exported(format), programTrace(image, format, steps, schedule), `image ${index} ${format}`);
+          }
+          const clocks = rows.length;  // fewer when it halts
+          assert.equal(await page.$eval('#timeline', (element) => element.dataset.last), String(steps));
+          for (const clock of [10, 3, 25, 7].filter((chosen) => chosen <= clocks)) {
+            await goTo(clock);
+            assert.deepEqual(fields(await machineState(page)), fields(rows[clock - 1]), `image ${index} clock ${clock}`);
+            assert.match(await page.$eval('#timeline-values', (element) => element.textContent),
+              new RegExp(`^クロック ${clock}: out ${rows[clock - 1].out.toString(2).padStart(4, '0')} `));
+          }
+          await goTo(steps);
+          assert.equal(await exported('vcd'), programTrace(image, 'vcd', steps, schedule), `image ${index} forward again`);
+          assert.equal((await download(page, '#export-csv')).bytes.toString('latin1'), programTrace(image, 'csv', steps, schedule));
+        }
+      });
+
+      test('a bit flipped while paused shows in the export; Back undoes it, before any clock', async () => {
+        await openImage(page, timerImage, 'flip.zir');
+        await page.select('#run-speed', 'manual');
+        await page.click('#run-reset');
+        await stepInPage(page, 5, []);
+        const before = await machineState(page);
+        await page.click('#machine [data-register="b"][data-bit="2"]');
+        const after = await machineState(page);
+        assert.deepEqual([Number(after.b), after.step], [Number(before.b) ^ 4, before.step]);
+        assert.match(await exported('csv'), new RegExp(`\r\n5,(\\d+,){3}${Number(after.b)},[^\r]*\r\n$`));
+        await page.click('#run-back');
+        assert.deepEqual(await machineState(page), before);
+        assert.equal(await exported('vcd'), programTrace(timerImage, 'vcd', 5, []));
+      });
+
+      test('run to the cursor line: the limit said, or reached', async () => {
+        await typeSource(page, readFileSync(join(examplesDir, 'timer.asm'), 'latin1'));
+        await page.select('#run-speed', 'manual');
+        await page.click('#run-reset');
+        await page.$eval('#run-to-cursor-limit', (input) => { input.value = '2'; });
+        await goToLine(page, timerLines[4]);
+        await page.keyboard.down('Control');
+        await page.keyboard.press('F10');
+        await page.keyboard.up('Control');
+        assert.equal(await stepCount(page), 2);
+        assert.match(await noteText(page), new RegExp(`^2 クロック実行しても ${timerLines[4]} 行目に着きませんでした`));
+        await page.$eval('#run-to-cursor-limit', (input) => { input.value = '1000'; });
+        await page.click('#run-to-cursor');
+        assert.deepEqual([await stepCount(page), (await machineState(page)).pc], [34, '4']);
+        assert.match(await noteText(page), new RegExp(`^${timerLines[4]} 行目に着きました \\(32 クロック\\)`));
+      });
+
+      test('keyboard only: the cursor and Enter go to a clock, ↑ ↓ and Space flip a bit; axe-core finds nothing in either language', async () => {
+        await page.select('#run-speed', 'manual');
+        await page.click('#run-reset');
+        await stepInPage(page, 12, []);
+        await page.focus('#timeline');
+        for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'Enter']) {
+          await page.keyboard.press(key);
+        }
+        assert.equal(await stepCount(page), 9);
+        const a = Number((await machineState(page)).a);
+        await page.focus('#machine [data-register="a"][data-bit="3"]');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press(' ');
+        assert.equal(Number((await machineState(page)).a), a ^ 4);
+        const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+        const checked = await openPage(pageUrl, { bypassCsp: true });
+        await checked.addScriptTag({ content: axeSource });
+        const found = [];
+        for (const language of ['ja', 'en']) {
+          if (language === 'en') {
+            await checked.click('#lang');
+          }
+          await checked.click('#run-step');
+          const violations = await checked.evaluate(async () => (await window.axe.run({ include: [['#timeline-section'], ['#machine']] })).violations
+            .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+            .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
+          found.push(...violations.map((violation) => `${language}: ${violation}`));
+        }
+        assert.deepEqual(found, []);
+        await checked.close();
+      });
+    });
+
     test('looks right: the panel running, at 1280 and 390 px', async () => {
       for (const [width, file] of [[1280, 'rezaro-panel.png'], [390, 'rezaro-panel-phone.png']]) {
         const page = await openPage(pageUrl, { width });

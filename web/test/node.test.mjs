@@ -200,6 +200,32 @@ describe('the machine against rezaro-run --format json', () => {
   });
 });
 
+describe('traces against rezaro-run --format text, json, vcd and csv', () => {
+  test('the same bytes for the examples and random programs with switch changes', () => {
+    const next = random(13);
+    const images = [...examples, ...Array.from({ length: 20 }, () => randomImage(next))];
+    for (const image of images) {
+      const program = api.readImage(image).program;
+      const steps = next(200);
+      const schedule = randomSchedule(next, steps + 10);
+      for (const format of ['text', 'json', 'vcd', 'csv']) {
+        const expected = runImage(image, ['--format', format, '--steps', String(steps), ...inOption(schedule)]);
+        assert.equal(expected.status, 0, expected.errors);
+        assert.equal(api.writeTrace(program, { format, clocks: steps, schedule }),
+          expected.lines.map((line) => `${line}\r\n`).join(''), `${format} --steps ${steps}`);
+      }
+    }
+  });
+
+  test('a state set by hand, and a trace over its limit', () => {
+    const program = api.readImage(examples[0]).program;
+    const edited = api.writeTrace(program, { format: 'vcd', clocks: 3, edits: [{ clock: 0, state: { a: 7, b: 0, carry: 1, out: 0, pc: 2 } }] });
+    assert.match(edited, /\$dumpvars\r\nb0111 a\r\nb0000 b\r\n1c\r\nb0000 o\r\nb0010 p\r\n/);
+    assert.equal(api.writeTrace(program, { format: 'csv', clocks: 1000, limit: 100 }), null);
+    assert.throws(() => api.writeTrace(program, { format: 'xml', clocks: 1 }), RangeError);
+  });
+});
+
 describe('image files and disassembly against rezaro-run', () => {
   test('reads an image to the program and settings that rezaro assembled into it', () => {
     const counter = api.readImage(examples[0]).program;

@@ -1,0 +1,521 @@
+// The timeline: the run drawn as waveforms (out's four lamps, a, b, carry,
+// pc and in) over the clocks of its history, following the run; a cursor by
+// pointer and keyboard that shows the values at a clock and takes the machine
+// there; the trace table of the clocks shown, in rezaro-run's columns; run to
+// the editor's line; and the run so far exported as rezaro-run writes it.
+//
+// #timeline's data-first and data-last hold the clocks shown.
+import { editor } from './editor.js';
+import { i18n } from './i18n.js';
+import { panel } from './machine.js';
+
+export const timeline = (() => {
+  const Spans = [16, 64, 256, 1024, 4096, 16384];  // clocks shown, by zoom
+  const RowHeight = 22;
+  const LabelWidth = 44;
+  const TableRowHeight = 22;
+  const TableHeight = 220;     // the trace table's view, as page.css sets it
+  const TableRows = Math.ceil(TableHeight / TableRowHeight) + 2;  // rows drawn at a time
+  const MaxRedrawsPerSecond = 8;  // while running at the highest speed
+  const ExportLimit = 64 << 20;   // bytes of one export
+  const Signals = [
+    { name: 'out3', bit: 3, of: 'out' }, { name: 'out2', bit: 2, of: 'out' },
+    { name: 'out1', bit: 1, of: 'out' }, { name: 'out0', bit: 0, of: 'out' },
+    { name: 'a', of: 'a' }, { name: 'b', of: 'b' }, { name: 'carry', bit: 0, of: 'carry' },
+    { name: 'pc', of: 'pc' }, { name: 'in', of: 'in' },
+  ];
+  const Reset = { a: 0, b: 0, carry: 0, out: 0, pc: 0 };
+  const Columns = ['step', 'addr', 'code', 'statement', 'a', 'b', 'carry', 'out', 'pc', 'in'];
+  const byId = (id) => document.getElementById(id);
+  const view = {
+    section: byId('timeline-section'),
+    timeline: byId('timeline'),
+    values: byId('timeline-values'),
+    zoomIn: byId('timeline-zoom-in'),
+    zoomOut: byId('timeline-zoom-out'),
+    earlier: byId('timeline-earlier'),
+    later: byId('timeline-later'),
+    runToCursor: byId('run-to-cursor'),
+    limit: byId('run-to-cursor-limit'),
+    table: byId('trace-table'),
+    tableBody: byId('trace-table-body'),
+    tableScroll: byId('trace-table-scroll'),
+    copy: byId('trace-copy'),
+    says: byId('timeline-says'),
+  };
+  const svgNs = 'http://www.w3.org/2000/svg';
+
+  i18n.register({
+    ja: {
+      timelineHeading: 'タイムライン',
+      timelineLabel: 'タイムライン: ← → でカーソル、Enter でそのクロックへ、+ − で拡大縮小',
+      zoomIn: '拡大',
+      zoomOut: '縮小',
+      earlier: '◀ 前へ',
+      later: '後へ ▶',
+      runToCursor: 'カーソル行まで実行',
+      runToCursorTitle: 'エディタのカーソル行の命令まで実行 (エディタで Ctrl+F10)',
+      runLimit: '上限 (クロック)',
+      exportVcd: 'VCD を保存',
+      exportCsv: 'CSV を保存',
+      traceHeading: 'トレース',
+      traceCopy: 'テキストでコピー',
+      valuesAt: (clock, values) => `クロック ${clock}: ${values}`,
+      reachedLine: (line, clocks) => `${line} 行目に着きました (${clocks} クロック)。`,
+      limitReached: (line, limit) => `${limit} クロック実行しても ${line} 行目に着きませんでした。`,
+      haltedBefore: (line) => `${line} 行目に着く前にプログラムが停止しました。`,
+      noStatementLine: (line) => `${line} 行目には命令がないため、そこまで実行できません。`,
+      traceCopied: 'トレースをコピーしました。',
+      traceTooLong: '実行が長すぎて書き出せません。rezaro-run で書き出してください。',
+      noHistory: '履歴がリセットまでさかのぼれないため、書き出せません。',
+    },
+    en: {
+      timelineHeading: 'Timeline',
+      timelineLabel: 'Timeline: ← → move the cursor, Enter goes to its clock, + − zoom',
+      zoomIn: 'Zoom in',
+      zoomOut: 'Zoom out',
+      earlier: '◀ Earlier',
+      later: 'Later ▶',
+      runToCursor: 'Run to the cursor line',
+      runToCursorTitle: 'Run until the statement of the editor\'s cursor line (Ctrl+F10 in the editor)',
+      runLimit: 'Limit (clocks)',
+      exportVcd: 'Save VCD',
+      exportCsv: 'Save CSV',
+      traceHeading: 'Trace',
+      traceCopy: 'Copy as text',
+      valuesAt: (clock, values) => `Clock ${clock}: ${values}`,
+      reachedLine: (line, clocks) => `Reached line ${line} (${clocks} clocks).`,
+      limitReached: (line, limit) => `Line ${line} was not reached in ${limit} clocks.`,
+      haltedBefore: (line) => `The program halted before it reached line ${line}.`,
+      noStatementLine: (line) => `Line ${line} holds no statement, so there is nothing to run to.`,
+      traceCopied: 'The trace was copied.',
+      traceTooLong: 'The run is too long to export here; export it with rezaro-run.',
+      noHistory: 'The history no longer reaches back to the reset, so it cannot be exported.',
+    },
+  });
+
+  // What is shown: `span` clocks ending at `last`, or at the run's end when
+  // following it; the cursor's clock, or none.
+  // The sizes are kept as the observers report them, so that a redraw never
+  // waits for the page's layout.
+  const shown = { zoom: 2, last: 0, follow: true, cursor: null, rows: [], lastDraw: 0, width: 0, scrollTop: 0 };
+
+  // ---- The history as rows, one a clock ---------------------------------------
+
+  let replay = { key: null, machine: null };
+  // A machine of the program, apart from the panel's, to run the history again.
+  function replayMachine(program) {
+    if (replay.key !== program) {
+      if (replay.machine) {
+        replay.machine.dispose();
+      }
+      replay = { key: program, machine: window.rezaro.createMachine(program) };
+    }
+    return replay.machine;
+  }
+
+  // The clocks `first` to `last` of the history: for each the state after it
+  // and, from clock 1 on, the slot it executed and the switches. Each
+  // stretch of the history runs again from the state that began it; a state
+  // set by hand shows at its clock, and a halt holds its state.
+  function rowsBetween(history, first, last) {
+    const segments = [...history.segments, ...history.future];
+    const machine = replayMachine(history.program);
+    const codes = history.program.codes;
+    const stateAt0 = segments.filter((segment) => segment.from === 0).pop();
+    // At clock 0 the switches are those of clock 1, as in a value change dump.
+    const rows = first === 0 ? [{ step: 0, ...(stateAt0 ? stateAt0.state : Reset), in: segments.length > 0 ? segments[0].in : 0 }] : [];
+    let index = Math.max(0, segments.findLastIndex((segment) => segment.from <= Math.max(first - 1, 0)));
+    for (; index < segments.length && segments[index].from < last; ++index) {
+      const segment = segments[index];
+      const end = Math.min(index + 1 < segments.length ? segments[index + 1].from : history.end, last);
+      const begin = Math.max(segment.from, first - 1, 0);
+      if (end <= begin) {
+        continue;
+      }
+      machine.restore(segment.state, segment.from);
+      if (begin > segment.from) {
+        machine.run(begin - segment.from, { in: segment.in });
+        machine.restore(machine.state, begin);
+      }
+      const { trace } = machine.run(end - begin, { in: segment.in, record: true });
+      rows.push(...trace);
+      const held = machine.state;
+      for (let clock = machine.clocks + 1; clock <= end; ++clock) {
+        rows.push({ step: clock, address: held.pc, code: codes[held.pc], ...held, in: segment.in });
+      }
+      const setAtEnd = segments.filter((later) => later.from === end && later.edited).pop();
+      if (setAtEnd) {
+        Object.assign(rows[rows.length - 1], setAtEnd.state);
+      }
+    }
+    return rows;
+  }
+
+  // ---- Drawing ------------------------------------------------------------------
+
+  const bits = (value, width = 4) => value.toString(2).padStart(width, '0');
+  const valueOf = (row, signal) => (signal.bit === undefined ? row[signal.of] : row[signal.of] >> signal.bit & 1);
+
+  function window_(history) {
+    const span = Spans[shown.zoom];
+    const last = shown.follow ? history.end : Math.min(shown.last, history.end);
+    return { first: Math.max(0, last - span + 1), last };
+  }
+
+  // One row's waveform: a line at 0 or 1 for a bit, a band with its value
+  // written where it fits for a field.
+  function drawSignal(svg, signal, index, rows, x) {
+    const top = index * RowHeight + 3;
+    const bottom = top + RowHeight - 6;
+    let path = '';
+    let start = 0;
+    const flush = (end) => {
+      const value = valueOf(rows[start], signal);
+      const left = x(rows[start].step);
+      const right = x(rows[end - 1].step + 1);
+      if (signal.bit !== undefined) {
+        const y = value ? top : bottom;
+        path += `M${left} ${y}H${right}`;
+        if (end < rows.length && valueOf(rows[end], signal) !== value) {
+          path += `V${value ? bottom : top}`;
+        }
+      } else {
+        path += `M${left} ${top}H${right}M${left} ${bottom}H${right}M${left} ${top}V${bottom}`;
+        if (right - left >= 30) {
+          const label = document.createElementNS(svgNs, 'text');
+          label.setAttribute('x', String(left + 3));
+          label.setAttribute('y', String(bottom - 4));
+          label.textContent = bits(value);
+          svg.append(label);
+        }
+      }
+      start = end;
+    };
+    for (let row = 1; row <= rows.length; ++row) {
+      if (row === rows.length || valueOf(rows[row], signal) !== valueOf(rows[start], signal)) {
+        flush(row);
+      }
+    }
+    const line = document.createElementNS(svgNs, 'path');
+    line.setAttribute('d', path);
+    line.setAttribute('class', signal.bit === undefined ? 'field' : 'bit');
+    svg.append(line);
+    const name = document.createElementNS(svgNs, 'text');
+    name.setAttribute('x', String(-LabelWidth + 2));
+    name.setAttribute('y', String(bottom - 4));
+    name.setAttribute('class', 'name');
+    name.textContent = signal.name;
+    svg.append(name);
+  }
+
+  function drawWaves(rows, first, last, clocks) {
+    const width = Math.max(40, shown.width - LabelWidth - 4);
+    const count = last - first + 1;
+    const x = (clock) => ((clock - first) * width / count).toFixed(1);
+    const svg = document.createElementNS(svgNs, 'svg');
+    svg.setAttribute('width', String(width + LabelWidth));
+    svg.setAttribute('height', String(Signals.length * RowHeight));
+    svg.setAttribute('viewBox', `${-LabelWidth} 0 ${width + LabelWidth} ${Signals.length * RowHeight}`);
+    svg.setAttribute('aria-hidden', 'true');
+    if (rows.length > 0) {
+      Signals.forEach((signal, index) => drawSignal(svg, signal, index, rows, x));
+    }
+    const mark = (clock, className) => {
+      if (clock !== null && clock >= first && clock <= last) {
+        const line = document.createElementNS(svgNs, 'rect');
+        line.setAttribute('x', x(clock));
+        line.setAttribute('y', '0');
+        line.setAttribute('width', String(Math.max(2, width / count)));
+        line.setAttribute('height', String(Signals.length * RowHeight));
+        line.setAttribute('class', className);
+        svg.prepend(line);
+      }
+    };
+    mark(clocks, 'now');
+    mark(shown.cursor, 'cursor');
+    view.timeline.replaceChildren(svg);
+  }
+
+  function describe(row) {
+    if (!row) {
+      return '';
+    }
+    return i18n.text('valuesAt', row.step,
+      `out ${bits(row.out)}  a ${bits(row.a)}  b ${bits(row.b)}  carry ${row.carry}  pc ${row.pc}${row.in === undefined ? '' : `  in ${bits(row.in)}`}`);
+  }
+
+  // A code's statement as the disassembly writes it; none for the codes no
+  // statement gives.
+  function statementOf(code) {
+    const { form, takesImmediate } = window.rezaro.instructionGuide[code >> 4];
+    return takesImmediate ? form.replace('iiii', bits(code & 15)) : form;
+  }
+
+  // The trace table draws only the rows scrolled into view, in a few rows
+  // kept for it, between two spacers that keep the scroll bar true.
+  const table = (() => {
+    const spacer = () => {
+      const row = document.createElement('tr');
+      row.className = 'spacer';
+      row.setAttribute('aria-hidden', 'true');
+      return row;
+    };
+    const top = spacer();
+    const bottom = spacer();
+    const lines = Array.from({ length: TableRows }, () => {
+      const row = document.createElement('tr');
+      row.append(...Columns.map(() => document.createElement('td')));
+      return row;
+    });
+    view.tableBody.replaceChildren(top, ...lines, bottom);
+    return { top, bottom, lines };
+  })();
+
+  // Only the cells that change are written: the texts last written are kept.
+  const written = new Map();
+  const setText = (element, text) => {
+    if (written.get(element) !== text) {
+      written.set(element, text);
+      element.textContent = text;
+    }
+  };
+
+  function drawTable() {
+    const rows = shown.rows.filter((row) => row.step > 0);
+    const from = Math.max(0, Math.min(rows.length - TableRows, Math.floor(shown.scrollTop / TableRowHeight) - 1));
+    table.top.style.height = `${from * TableRowHeight}px`;
+    table.bottom.style.height = `${Math.max(0, rows.length - from - TableRows) * TableRowHeight}px`;
+    table.lines.forEach((line, index) => {
+      const row = rows[from + index];
+      line.hidden = !row;
+      if (row) {
+        line.classList.toggle('cursor', row.step === shown.cursor);
+        const cells = [row.step, row.address, row.code.toString(16).padStart(2, '0'), statementOf(row.code),
+          bits(row.a), bits(row.b), row.carry, bits(row.out), row.pc, bits(row.in)];
+        cells.forEach((value, column) => setText(line.cells[column], String(value)));
+      }
+    });
+  }
+
+  function draw() {
+    const history = panel.history();
+    if (history === null) {
+      view.timeline.replaceChildren();
+      shown.rows = [];
+      drawTable();
+      return;
+    }
+    const { first, last } = window_(history);
+    shown.rows = rowsBetween(history, first, last);
+    view.timeline.dataset.first = String(first);
+    view.timeline.dataset.last = String(last);
+    drawWaves(shown.rows, first, last, history.clocks);
+    const cursorRow = shown.rows.find((row) => row.step === (shown.cursor ?? history.clocks));
+    view.values.textContent = describe(cursorRow);
+    drawTable();
+    shown.lastDraw = performance.now();
+  }
+
+  // After every drawn clock of the panel; at the highest speed a few times a
+  // second, which the run hardly notices.
+  // A hidden timeline (no width) is drawn when it shows again, as its size
+  // changes then.
+  function onPanelDraw({ running, speed }) {
+    if (shown.width === 0
+      || (running && speed === 'max' && performance.now() - shown.lastDraw < 1000 / MaxRedrawsPerSecond)) {
+      return;
+    }
+    if (!running) {
+      shown.cursor = null;
+    }
+    draw();
+  }
+
+  // ---- The cursor, zoom and scroll ------------------------------------------------
+
+  function moveCursor(to) {
+    const history = panel.history();
+    if (history === null) {
+      return;
+    }
+    const clock = Math.max(0, Math.min(history.end, to));
+    shown.cursor = clock;
+    const { first, last } = window_(history);
+    if (clock < first || clock > last) {
+      shown.follow = false;
+      shown.last = Math.min(history.end, clock + (Spans[shown.zoom] >> 1));
+    }
+    draw();
+  }
+
+  function choose(clock) {
+    panel.goToClock(clock);
+    shown.cursor = clock;
+    draw();
+  }
+
+  function zoom(by) {
+    const history = panel.history();
+    const cursor = shown.cursor ?? (history ? history.clocks : 0);
+    shown.zoom = Math.max(0, Math.min(Spans.length - 1, shown.zoom + by));
+    if (!shown.follow && history) {
+      shown.last = Math.min(history.end, cursor + (Spans[shown.zoom] >> 1));
+    }
+    draw();
+  }
+
+  function scroll(by) {
+    const history = panel.history();
+    if (history === null) {
+      return;
+    }
+    const { last } = window_(history);
+    shown.last = Math.max(Spans[shown.zoom] - 1, Math.min(history.end, last + by * (Spans[shown.zoom] >> 1)));
+    shown.follow = shown.last >= history.end;
+    draw();
+  }
+
+  function onKey(event) {
+    const current = shown.cursor ?? (panel.history()?.clocks ?? 0);
+    const step = event.shiftKey ? 10 : 1;
+    const actions = {
+      ArrowLeft: () => moveCursor(current - step),
+      ArrowRight: () => moveCursor(current + step),
+      Home: () => moveCursor(0),
+      End: () => {
+        shown.follow = true;
+        moveCursor(panel.history()?.end ?? 0);
+      },
+      Enter: () => choose(current),
+      ' ': () => choose(current),
+      '+': () => zoom(-1),
+      '=': () => zoom(-1),
+      '-': () => zoom(1),
+    };
+    const action = actions[event.key];
+    if (action && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      action();
+    }
+  }
+
+  function onPointer(event) {
+    const history = panel.history();
+    const svg = view.timeline.querySelector('svg');
+    if (history === null || !svg) {
+      return;
+    }
+    const { first, last } = window_(history);
+    const box = svg.getBoundingClientRect();
+    const width = box.width - LabelWidth;
+    const clock = first + Math.floor((event.clientX - box.left - LabelWidth) * (last - first + 1) / width);
+    choose(Math.max(first, Math.min(last, clock)));
+  }
+
+  // ---- Run to a line --------------------------------------------------------------
+
+  function runToCursor() {
+    const line = editor.caretLine;
+    const slot = panel.slotOfLine(line);
+    if (slot < 0) {
+      panel.note('noStatementLine', line);
+      return;
+    }
+    const limit = Math.max(1, Math.min(1e12, Math.floor(Number(view.limit.value)) || 1000));
+    const before = panel.history()?.clocks ?? 0;
+    const stop = panel.runToSlot(slot, limit);
+    const after = panel.history()?.clocks ?? before;
+    const texts = { breakpoint: ['reachedLine', line, after - before], limit: ['limitReached', line, limit], halt: ['haltedBefore', line] };
+    if (stop) {
+      panel.note(...texts[stop]);
+    }
+  }
+
+  // ---- The run so far, as rezaro-run writes it ---------------------------------------
+
+  // The switch changes and the states set by hand of the history up to the
+  // machine's clock, as writeTrace takes them.
+  function runSoFar(history) {
+    const schedule = [];
+    const edits = [];
+    for (const segment of history.segments.filter((kept) => kept.from <= history.clocks)) {
+      if (segment.edited) {
+        edits.push({ clock: segment.from, state: segment.state });
+      }
+      const change = { from: segment.from + 1, in: segment.in };
+      if (schedule.length > 0 && schedule[schedule.length - 1].from === change.from) {
+        schedule.pop();
+      }
+      if (schedule.length === 0 ? change.in !== 0 || change.from !== 1 : schedule[schedule.length - 1].in !== change.in) {
+        schedule.push(change);
+      }
+    }
+    const unique = edits.filter((edit, index) => index + 1 === edits.length || edits[index + 1].clock !== edit.clock);
+    return { clocks: history.clocks, schedule, edits: unique };
+  }
+
+  // The run so far in `format` ('vcd', 'csv', 'text' or 'json'), as
+  // rezaro-run --format prints it for the same image, switches and clocks;
+  // null (and a word why) when it cannot be given.
+  function exportTrace(format) {
+    const history = panel.history();
+    if (history === null) {
+      say('noHistory');
+      return null;
+    }
+    const trace = window.rezaro.writeTrace(history.program, { format, ...runSoFar(history), limit: ExportLimit });
+    if (trace === null) {
+      say('traceTooLong');
+    }
+    return trace;
+  }
+
+  function say(key) {
+    view.says.textContent = i18n.text(key);
+  }
+
+  async function copyTrace() {
+    const text = exportTrace('text');
+    if (text !== null) {
+      await navigator.clipboard.writeText(text).then(() => say('traceCopied'), () => {});
+    }
+  }
+
+  // ---- Wiring ---------------------------------------------------------------------
+
+  view.timeline.addEventListener('keydown', onKey);
+  view.timeline.addEventListener('click', onPointer);
+  view.zoomIn.addEventListener('click', () => zoom(-1));
+  view.zoomOut.addEventListener('click', () => zoom(1));
+  view.earlier.addEventListener('click', () => scroll(-1));
+  view.later.addEventListener('click', () => scroll(1));
+  view.runToCursor.addEventListener('click', runToCursor);
+  view.tableScroll.addEventListener('scroll', () => {
+    shown.scrollTop = view.tableScroll.scrollTop;
+    drawTable();
+  });
+  view.copy.addEventListener('click', copyTrace);
+  byId('source').addEventListener('keydown', (event) => {
+    if (event.ctrlKey && event.key === 'F10') {
+      event.preventDefault();
+      runToCursor();
+    }
+  });
+  i18n.onChange(draw);
+  panel.onDraw(onPanelDraw);
+  new ResizeObserver(([entry]) => {
+    shown.width = entry.contentRect.width;
+    draw();
+  }).observe(view.timeline);
+  Object.assign(window.rezaroPage, { goToClock: choose, exportTrace });
+  view.table.querySelector('thead tr').replaceChildren(...Columns.map((name) => {
+    const th = document.createElement('th');
+    th.scope = 'col';
+    th.textContent = name;
+    return th;
+  }));
+  draw();
+
+  return { exportTrace };
+})();
