@@ -412,3 +412,31 @@ struct CheckResult {
 [[nodiscard]] std::optional<CheckResult> evaluateCheck(const Check& check, const Program& program);
 
 }  // namespace rezaro::embed
+
+namespace rezaro::embed {
+
+// --- a class: many files judged at once, as rezaro-run --check judges them
+
+enum class ReportFormat { Json, Csv, Junit };
+enum class Language { English, Japanese };
+
+// A file as the command line names it, with its bytes; none when it could
+// not be read, so that it counts as a file that cannot be opened.
+struct ClassFile {
+  std::string name;
+  std::optional<std::string> bytes;
+};
+
+struct ClassReport {
+  int status = 0;      // rezaro-run's exit status
+  std::string report;  // the bytes it writes to standard output
+};
+
+// What `rezaro-run --check --report FORMAT [--checks CHECKS] FILE...` writes
+// for `files` in the order given, in a folder that holds only them, by a user
+// of `language`.
+[[nodiscard]] ClassReport checkClass(const std::vector<ClassFile>& files,
+                                     const std::optional<ClassFile>& checks, ReportFormat format,
+                                     Language language);
+
+}  // namespace rezaro::embed

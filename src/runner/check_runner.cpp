@@ -106,9 +106,10 @@ class CheckRunner {
  public:
   CheckRunner(const RunnerOptions& options, const CheckIo& io) : options_(options), io_(io) {}
 
-  int run() {
+  // Every check judged, or nothing when the checks file cannot be read.
+  std::optional<CheckRun> evaluate() {
     if (options_.checksFile && !readSharedChecks(std::string(*options_.checksFile))) {
-      return UsageRefusedExitStatus;
+      return std::nullopt;
     }
     // A checks file with a malformed line judges nothing.
     if (run_.malformed.empty()) {
@@ -116,8 +117,7 @@ class CheckRunner {
         run_.files.push_back(checkFile(std::string(name)));
       }
     }
-    report();
-    return run_.status();
+    return std::move(run_);
   }
 
  private:
@@ -199,18 +199,6 @@ class CheckRunner {
     }
   }
 
-  void report() {
-    if (options_.report == ReportFormat::Json) {
-      io_.output.appendText(checkReportJson(run_, io_.jsonForm) + "\n");
-    } else if (options_.report == ReportFormat::Junit) {
-      io_.output.append(checkReportJunit(run_, io_.jsonForm));
-    } else if (options_.report == ReportFormat::Csv) {
-      io_.output.append(checkReportCsv(run_));
-    } else if (run_.files.size() == options_.files.size()) {
-      writeCheckReport(run_, io_.report);
-    }
-  }
-
   const RunnerOptions& options_;
   const CheckIo& io_;
   std::vector<Check> shared_;
@@ -219,8 +207,35 @@ class CheckRunner {
 
 }  // namespace
 
+std::optional<CheckRun> evaluateFiles(const RunnerOptions& options, const CheckIo& io) {
+  return CheckRunner(options, io).evaluate();
+}
+
+std::string machineReport(const CheckRun& run, ReportFormat format, TextForm form) {
+  switch (format) {
+    case ReportFormat::Json:
+      return checkReportJson(run, form) + "\r\n";
+    case ReportFormat::Junit:
+      return checkReportJunit(run, form);
+    case ReportFormat::Csv:
+      return checkReportCsv(run);
+    case ReportFormat::Text:
+      break;
+  }
+  return {};
+}
+
 int checkFiles(const RunnerOptions& options, const CheckIo& io) {
-  return CheckRunner(options, io).run();
+  const std::optional<CheckRun> run = evaluateFiles(options, io);
+  if (!run) {
+    return UsageRefusedExitStatus;
+  }
+  if (options.report != ReportFormat::Text) {
+    io.output.append(machineReport(*run, options.report, io.jsonForm));
+  } else if (run->files.size() == options.files.size()) {
+    writeCheckReport(*run, io.report);
+  }
+  return run->status();
 }
 
 }  // namespace rezaro

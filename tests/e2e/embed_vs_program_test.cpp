@@ -112,5 +112,53 @@ TEST(EmbedVsProgram, SameBytesOnTrickySources) {
   }
 }
 
+// A class judged through the embedding API gives the bytes and the status of
+// rezaro-run --check on the same files in the same order, in every report
+// format and both languages; a file it could not read counts as not opened.
+TEST(EmbedVsProgram, SameReportsForAClass) {
+  testing::TempFolder folder;
+  std::vector<embed::ClassFile> files;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(REZARO_CLASS_FOLDER)) {
+    const std::string name = entry.path().filename().string();
+    folder.write(name, testing::readFile(entry.path()));
+    if (name != "class.checks") {
+      files.push_back({name, testing::readFile(entry.path())});
+    }
+  }
+  files.push_back({"-dash.asm", "; check \"lamp\": after 1 out=0001\nMOVB0001\nOUTB\n"});
+  folder.write("-dash.asm", *files.back().bytes);
+  files.push_back({"missing.asm", std::nullopt});
+  const embed::ClassFile checks{"class.checks", testing::readFile(folder / "class.checks")};
+  struct Format {
+    embed::ReportFormat format;
+    const char* word;
+  };
+  const Format formats[] = {{embed::ReportFormat::Json, "json"},
+                            {embed::ReportFormat::Csv, "csv"},
+                            {embed::ReportFormat::Junit, "junit"}};
+  for (const Format& format : formats) {
+    for (const bool japanese : {false, true}) {
+      SCOPED_TRACE(std::string(format.word) + (japanese ? " ja" : " en"));
+      std::vector<std::string> words = {"--check",  "--report",     format.word,
+                                        "--checks", "class.checks", "--"};
+      for (const embed::ClassFile& file : files) {
+        words.push_back(file.name);
+      }
+      const testing::ProgramRun run = testing::runProgram(
+          words, folder.path(),
+          testing::rezaroRunOptions({japanese ? "LANG=ja_JP.UTF-8" : "LANG=C.UTF-8"}));
+      const embed::ClassReport report =
+          embed::checkClass(files, checks, format.format,
+                            japanese ? embed::Language::Japanese : embed::Language::English);
+      EXPECT_EQ(report.report, run.output);
+      EXPECT_EQ(report.status, run.status);
+      if (format.format != embed::ReportFormat::Junit) {
+        EXPECT_NE(report.report.find("not-opened"), std::string::npos);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rezaro

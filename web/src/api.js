@@ -546,6 +546,41 @@ function makeRezaro(createRezaroModule) {
     }
   }
 
+  // A class judged by rezaro-run --check itself: `files` ({ name, bytes },
+  // bytes null for a file that could not be read) in the order given, with
+  // the checks file `checks` ({ name, bytes }) if any. Returns { status,
+  // report }: rezaro-run's exit status and what it writes, as a UTF-8 string,
+  // for `--report format` ('json', 'csv' or 'junit') by a user of `language`
+  // ('en' or 'ja'). Names reach the core as their UTF-8 bytes.
+  const ReportFormats = ['json', 'csv', 'junit'];
+  const encoder = new TextEncoder();
+  function checkClass(files, { checks = null, format = 'json', language = 'en' } = {}) {
+    if (!ReportFormats.includes(format)) {
+      throw new RangeError(`checkClass: format is json, csv or junit, not ${format}`);
+    }
+    const record = module._rezaro_class_new();
+    try {
+      const add = ({ name, bytes }, isChecks) => {
+        const nameBytes = typeof name === 'string' ? encoder.encode(name) : asBytes(name, 'name', 'checkClass');
+        const data = bytes === null ? new Uint8Array(0) : asBytes(bytes, 'bytes', 'checkClass');
+        const namePointer = copyIn(nameBytes);
+        const pointer = copyIn(data);
+        module._rezaro_class_add(record, namePointer, nameBytes.length, pointer, data.length,
+          bytes === null ? 0 : 1, isChecks ? 1 : 0);
+        module._free(namePointer);
+        module._free(pointer);
+      };
+      files.forEach((file) => add(file, false));
+      if (checks !== null) {
+        add(checks, true);
+      }
+      const status = module._rezaro_class_check(record, ReportFormats.indexOf(format), language === 'ja' ? 1 : 0);
+      return { status, report: readString(module._rezaro_class_report(record)) };
+    } finally {
+      module._rezaro_class_free(record);
+    }
+  }
+
   // The sixteen opcodes as the core explains them: { opcode, encoding
   // ('0011 iiii'), form ('MOV A, iiii'; '' for the two unassigned codes),
   // mnemonic ('MOVA'), example, takesImmediate, regular, ja, en }.
@@ -563,5 +598,6 @@ function makeRezaro(createRezaroModule) {
     version: tables.version, slotCount: SlotCount, enums, texts, formatText,
     instructionGuide,
     assemble, encodeShiftJis, decodeShiftJis, readImage, disassemble, createMachine, runChecks, writeTrace,
+    checkClass,
   });
 }

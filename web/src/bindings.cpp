@@ -596,6 +596,48 @@ EMSCRIPTEN_KEEPALIVE const std::string* rezaro_check_result_japanese(const Check
   return &result->japanese;
 }
 
+// --- a class judged as rezaro-run --check judges it: the files are added one
+// by one to a class, which then gives a report and its exit status.
+
+struct ClassRecord {
+  std::vector<rezaro::embed::ClassFile> files;
+  std::optional<rezaro::embed::ClassFile> checks;
+  rezaro::embed::ClassReport last;
+};
+
+EMSCRIPTEN_KEEPALIVE ClassRecord* rezaro_class_new() { return new ClassRecord(); }
+
+EMSCRIPTEN_KEEPALIVE void rezaro_class_free(ClassRecord* record) { delete record; }
+
+// `readable` 0: a file that could not be read, whose bytes are left out.
+// `isChecks` 1: the checks file, which replaces any before it.
+EMSCRIPTEN_KEEPALIVE void rezaro_class_add(ClassRecord* record, const char* name,
+                                           std::size_t nameSize, const char* bytes,
+                                           std::size_t size, int readable, int isChecks) {
+  rezaro::embed::ClassFile file{std::string(name, nameSize), std::nullopt};
+  if (readable != 0) {
+    file.bytes = std::string(bytes, size);
+  }
+  if (isChecks != 0) {
+    record->checks = std::move(file);
+  } else {
+    record->files.push_back(std::move(file));
+  }
+}
+
+// The report in `format` and `language` (the numbers of embed/rezaro.h's
+// enums), kept in the record until the next one; returns the exit status.
+EMSCRIPTEN_KEEPALIVE int rezaro_class_check(ClassRecord* record, int format, int language) {
+  record->last = rezaro::embed::checkClass(record->files, record->checks,
+                                           static_cast<rezaro::embed::ReportFormat>(format),
+                                           static_cast<rezaro::embed::Language>(language));
+  return record->last.status;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::string* rezaro_class_report(const ClassRecord* record) {
+  return &record->last.report;
+}
+
 // --- the instruction guide
 
 // Field 0 the encoding, 1 the written form, 2 the mnemonic as read, 3 the

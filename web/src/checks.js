@@ -145,5 +145,5 @@ export const checks = (() => {
   });
   i18n.onChange(draw);
 
-  return { show };
+  return { show, programOf, describeCheck };
 })();

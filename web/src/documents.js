@@ -176,9 +176,12 @@ export const documents = (() => {
     // `encoding` is how the bytes are shown and how edited lines are written:
     // 'shift_jis' (what the assembler reads) or 'utf-8'. `utf8Choice` is
     // 'pending' until the user chose to keep or convert a UTF-8 file.
-    constructor({ id, name, bytes, encoding = 'shift_jis', utf8Choice = 'kept', lineEnd, marks = [] }) {
+    // `teacherChecks` is a checks file ({ name, bytes }) judged beside the
+    // source's own checks, or null.
+    constructor({ id, name, bytes, encoding = 'shift_jis', utf8Choice = 'kept', lineEnd, marks = [], teacherChecks = null }) {
       this.id = id || newId();
       this.name = name;
+      this.teacherChecks = teacherChecks;
       this.encoding = encoding;
       this.utf8Choice = encoding === 'utf-8' ? utf8Choice : 'kept';
       this.lineEnd = lineEnd || lineEndOf(bytes);
@@ -341,6 +344,11 @@ export const documents = (() => {
     }
   }
 
+  // A teacher's checks file as stored, and back.
+  const storedChecks = (checks) => (checks ? { name: checks.name, bytes: toBase64Url(checks.bytes) } : null);
+  const readChecks = (stored) => (stored && typeof stored.name === 'string' && typeof stored.bytes === 'string'
+    ? { name: stored.name, bytes: fromBase64(stored.bytes) } : null);
+
   function serialise(source) {
     return JSON.stringify({
       name: source.name,
@@ -349,6 +357,7 @@ export const documents = (() => {
       utf8Choice: source.utf8Choice,
       lineEnd: source.lineEnd,
       forkOf: source.forkOf || null,
+      teacherChecks: storedChecks(source.teacherChecks),
     });
   }
 
@@ -472,7 +481,7 @@ export const documents = (() => {
       if (!saved || typeof saved.bytes !== 'string' || typeof saved.name !== 'string') {
         return null;
       }
-      const found = new SourceDocument({ ...saved, id, bytes: fromBase64(saved.bytes) });
+      const found = new SourceDocument({ ...saved, id, bytes: fromBase64(saved.bytes), teacherChecks: readChecks(saved.teacherChecks) });
       found.forkOf = typeof saved.forkOf === 'string' ? saved.forkOf : null;
       return found;
     } catch {
@@ -599,6 +608,7 @@ export const documents = (() => {
         encoding: found.encoding,
         utf8Choice: found.utf8Choice,
         lineEnd: found.lineEnd,
+        teacherChecks: storedChecks(found.teacherChecks),
         savedAt: entry.savedAt,
         pinned: Boolean(entry.pinned),
       };
@@ -653,7 +663,7 @@ export const documents = (() => {
       const encoding = saved.encoding === 'utf-8' ? 'utf-8' : 'shift_jis';
       const lineEnd = ['\r\n', '\n'].includes(saved.lineEnd) ? saved.lineEnd : undefined;
       return new SourceDocument({ name: saved.name, bytes: fromBase64(saved.bytes), encoding, lineEnd,
-        utf8Choice: saved.utf8Choice === 'pending' ? 'pending' : 'kept' });
+        utf8Choice: saved.utf8Choice === 'pending' ? 'pending' : 'kept', teacherChecks: readChecks(saved.teacherChecks) });
     } catch {
       return null;
     }

@@ -4,11 +4,14 @@
 // recent list, one Ctrl+Z away.
 import examples from 'rezaro:examples';
 import { checks } from './checks.js';
+import { classView } from './class_view.js';
 import { documents } from './documents.js';
 import { editor } from './editor.js';
 import { i18n } from './i18n.js';
 import { panel } from './machine.js';
 import { results } from './results.js';
+import { teacherChecks } from './teacher_checks.js';
+import { views } from './views.js';
 import { timeline } from './timeline.js';
 
 const byId = (id) => document.getElementById(id);
@@ -243,6 +246,7 @@ function assembleNow() {
   results.show(result, current.name);
   panel.take(result, current);
   checks.show(current, result);
+  teacherChecks.show(current, result);
 }
 
 function showEncoding(current) {
@@ -741,6 +745,10 @@ function wire() {
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', (event) => {
     event.preventDefault();
+    // The class view takes its own drops; a stray one there opens nothing.
+    if (views.current !== 'write') {
+      return;
+    }
     openFile(event.dataTransfer.files[0]);
   });
   byId('download').addEventListener('click', () => {
@@ -813,8 +821,21 @@ function wire() {
 // The tab's document comes back, unless a link brings another; one over
 // LargeFile waits in the recent list, so that no saved text makes the page
 // slow to open.
+// A learner's file asked for from the class view opens as a new document
+// (an image file as its disassembly), at the check's line.
+function openFromClass({ name, bytes, line }) {
+  views.show('write');
+  if (/\.zir$/i.test(name)) {
+    openImage(bytes, name);
+  } else if (receive(bytes, name) && line > 0) {
+    editor.revealLine(line);
+  }
+}
+
 function start() {
   buildExamples();
+  classView.draw();
+  classView.onOpen(openFromClass);
   wire();
   i18n.setLanguage(i18n.stored());
   const restored = documents.restore();
