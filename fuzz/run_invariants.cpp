@@ -44,17 +44,21 @@ bool withinAWord(std::string_view view, const std::vector<std::string>& words) {
 }
 
 std::optional<std::uint64_t> decimal(std::string_view text) {
-  if (text.empty() || text.size() > 13) {
+  if (text.empty()) {
     return std::nullopt;
   }
+  // Leading zeros count for nothing, so a number may be long.
   std::uint64_t value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') {
       return std::nullopt;
     }
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > MaxClocks) {
+      return std::nullopt;
+    }
   }
-  return value <= MaxClocks ? std::optional(value) : std::nullopt;
+  return value;
 }
 
 // --in's value read again: BITS or BITS@N, separated by commas.
