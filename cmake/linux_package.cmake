@@ -19,6 +19,9 @@ install(FILES README.md README.ja.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
 install(FILES src/runner/check_report.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   FILES_MATCHING PATTERN "*.asm" PATTERN "*.zir")
+# The READMEs show the page in these pictures.
+install(DIRECTORY docs/images/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/images
+  FILES_MATCHING PATTERN "*.png")
 # bash-completion loads a command's completion from the file named after it.
 foreach(command IN ITEMS rezaro rezaro-run)
   install(FILES packaging/bash-completion/rezaro
