@@ -8,6 +8,9 @@ import { unzipSync } from 'fflate';
 import './editor.js';
 import { i18n } from './i18n.js';
 
+// A file that cannot be read, in rezaro-run's own English words.
+const unreadable = () => window.rezaro.formatText(window.rezaro.texts.checks.notRead).en;
+
 export const classView = (() => {
   const byId = (id) => document.getElementById(id);
   const view = {
@@ -106,7 +109,7 @@ export const classView = (() => {
       exportJunit: 'Save JUnit XML',
       printClass: 'Print',
       classVerdict: (kind) => ({ pass: 'pass', fail: 'fail', 'not-assembled': 'does not assemble',
-        'not-opened': 'cannot be read', 'not-read': 'cannot be read', 'not-an-image': 'not an image' })[kind],
+        'not-opened': unreadable(), 'not-read': unreadable(), 'not-an-image': 'not an image' })[kind],
       classMalformed: (count) => `${count} malformed`,
       cell: (file, title, verdict) => `${file}, “${title}”: ${verdict}`,
       detailsHeading: (file) => `Details of ${file}`,
