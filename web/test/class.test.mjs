@@ -191,6 +191,40 @@ test('a cell opens its details and the file at its line; the keyboard moves thro
   await page.select('#class-sort', 'name');
 });
 
+// The entries a browser gives for a folder dropped on the page: Chromium's
+// reader gives at most 100 entries a call; smaller batches here make this
+// class take several calls, each answered later, as the browser does.
+test('a dropped folder gives the same table as the folder picked', async () => {
+  await page.click('#class-clear');
+  await (await page.$('#class-checks')).uploadFile(join(scratch, 'teacher', 'class.checks'));
+  const dropped = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.toString('base64')]));
+  await page.evaluate((contents) => {
+    const later = (callback, value) => setTimeout(() => callback(value));
+    const fileEntry = (name) => ({
+      isFile: true, isDirectory: false, name, fullPath: `/class/${name}`,
+      file: (done) => later(done, new File([Uint8Array.from(atob(contents[name]), (character) => character.charCodeAt(0))], name)),
+    });
+    const children = Object.keys(contents).map(fileEntry);
+    const folder = {
+      isFile: false, isDirectory: true, name: 'class', fullPath: '/class',
+      createReader() {
+        let next = 0;
+        return {
+          readEntries(done) {
+            later(done, children.slice(next, next + 8));
+            next += 8;
+          },
+        };
+      },
+    };
+    const event = new DragEvent('drop', { bubbles: true, cancelable: true });
+    Object.defineProperty(event, 'dataTransfer', { value: { items: [{ kind: 'file', webkitGetAsEntry: () => folder }], files: [] } });
+    document.getElementById('class-view').dispatchEvent(event);
+  }, dropped);
+  assert.deepEqual(await judged(names.length), table.map((row) => `class/${row}`));
+  assert.equal(await page.evaluate(() => window.rezaroPage.classReport('json', 'en')), programReport('json', nested, 'class/'));
+});
+
 test('a cell shows its file read-only with the front panel at the check\'s clock; the user\'s program comes back', async () => {
   await page.click('#tab-class');
   await openClass('#class-open', names.map((name) => join(flat, name)));
