@@ -338,6 +338,12 @@ test('axe-core finds no serious or critical violation in the class view, in eith
   await page.click('#tab-class');
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: join(webDir, 'rezaro-class-phone.png') });
+  // On a phone the table scrolls sideways inside its box, and nothing else does.
+  const widths = await page.evaluate(() => {
+    const wrap = document.querySelector('.class-table-wrap');
+    return { page: document.documentElement.scrollWidth, screen: innerWidth, wrap: wrap.clientWidth, table: wrap.scrollWidth };
+  });
+  assert.ok(widths.page <= widths.screen && widths.table > widths.wrap, JSON.stringify(widths));
 });
 
 // The README's pictures of the page (docs/images) are these screenshots:
