@@ -285,8 +285,8 @@ function chooseEncoding(change) {
   documents.save();
 }
 
-// Shows the tab's document (or a learner's visiting file) as it is: its
-// name, its text's marks, its run.
+// Shows the tab's document (or the learner's file shown from the class) as
+// it is: its name, its text's marks, its run.
 function showDocument() {
   const current = shownDocument();
   view.fileName.value = current.name;
