@@ -1626,6 +1626,23 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
         assert.match(await noteText(page), new RegExp(`^${timerLines[4]} 行目に着きました \\(32 クロック\\)`));
       });
 
+      test('at the highest speed a column a frame sums up its clocks: a band over the values a signal took, a line for one that kept them', async () => {
+        const counting = ['        adda 0001', '        jnc  0000', '        addb 0001', '        outb', '        jmp  0000'].join('\n');
+        await page.evaluate((text) => window.rezaroPage.setSource(text), counting);
+        await page.select('#run-speed', 'max');
+        await page.click('#run-toggle');
+        await page.waitForFunction(() => document.querySelector('#timeline svg.summary path.field')?.getAttribute('d') !== '');
+        // Each signal's newest column: the y of its highest and its lowest value.
+        const columns = await page.$$eval('#timeline path', (paths) => paths.map((path) =>
+          path.getAttribute('d').match(/M[\d.]+ ([\d.]+)H[\d.]+V([\d.]+)H[\d.]+Z$/).slice(1).map(Number)));
+        await page.click('#run-toggle');
+        const row = (index) => [index * 22 + 3, index * 22 + 19];  // the top and bottom of a signal's row
+        // out3..out0, a, b, carry and pc take both or every value; in stays 0.
+        assert.deepEqual(columns, [...[0, 1, 2, 3, 4, 5, 6].map(row), [7 * 22 + 19 - 16 * 4 / 15, 7 * 22 + 19], [8 * 22 + 19, 8 * 22 + 19]]
+          .map((pair) => pair.map((y) => Number(y.toFixed(1)))));
+        assert.equal(await page.$eval('#timeline svg', (svg) => svg.getAttribute('class')), '');
+      });
+
       test('keyboard only: the cursor and Enter go to a clock, ↑ ↓ and Space flip a bit; axe-core finds nothing in either language', async () => {
         await page.select('#run-speed', 'manual');
         await page.click('#run-reset');
