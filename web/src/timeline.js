@@ -43,6 +43,9 @@ export const timeline = (() => {
     tableScroll: byId('trace-table-scroll'),
     copy: byId('trace-copy'),
     says: byId('timeline-says'),
+    editor: byId('editor'),
+    source: byId('source'),
+    menu: byId('editor-menu'),
   };
   const svgNs = 'http://www.w3.org/2000/svg';
 
@@ -56,6 +59,8 @@ export const timeline = (() => {
       later: '後へ ▶',
       runToCursor: 'カーソル行まで実行',
       runToCursorTitle: 'エディタのカーソル行の命令まで実行 (エディタで Ctrl+F10)',
+      editorMenu: 'エディタのメニュー',
+      runToHere: 'ここまで実行',
       runLimit: '上限 (クロック)',
       exportVcd: 'VCD を保存',
       exportCsv: 'CSV を保存',
@@ -79,6 +84,8 @@ export const timeline = (() => {
       later: 'Later ▶',
       runToCursor: 'Run to the cursor line',
       runToCursorTitle: 'Run until the statement of the editor\'s cursor line (Ctrl+F10 in the editor)',
+      editorMenu: 'Editor actions',
+      runToHere: 'Run to here',
       runLimit: 'Limit (clocks)',
       exportVcd: 'Save VCD',
       exportCsv: 'Save CSV',
@@ -595,6 +602,62 @@ export const timeline = (() => {
 
   const runToCursor = () => runToLine(editor.caretLine);
 
+  // The editor's context menu, "Run to here": a right-click offers it for
+  // the line under the pointer (Shift+right-click leaves the browser's own
+  // menu), the context-menu key or Shift+F10 for the caret's line. The menu
+  // takes the focus, and gives it back to the editor when it closes.
+  const menu = { line: 0, items: [...view.menu.querySelectorAll('[role="menuitem"]')] };
+
+  function openMenu(line, point) {
+    menu.line = line;
+    view.menu.hidden = false;
+    const box = view.menu.getBoundingClientRect();
+    view.menu.style.left = `${Math.max(0, Math.min(point.x, window.innerWidth - box.width))}px`;
+    view.menu.style.top = `${Math.max(0, Math.min(point.y, window.innerHeight - box.height))}px`;
+    menu.items[0].focus();
+  }
+
+  function closeMenu({ toEditor }) {
+    if (!view.menu.hidden) {
+      view.menu.hidden = true;
+      if (toEditor) {
+        view.source.focus();
+      }
+    }
+  }
+
+  function onMenuKey(event) {
+    const at = menu.items.indexOf(document.activeElement);
+    const next = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: menu.items.length - 1 }[event.key];
+    if (next !== undefined) {
+      event.preventDefault();
+      menu.items[(next + menu.items.length) % menu.items.length].focus();
+    } else if (event.key === 'Escape' || event.key === 'Tab') {
+      event.preventDefault();
+      closeMenu({ toEditor: true });
+    }
+  }
+
+  function onEditorKey(event) {
+    if (event.ctrlKey && event.key === 'F10') {
+      event.preventDefault();
+      runToCursor();
+    } else if (event.key === 'ContextMenu' || (event.shiftKey && event.key === 'F10')) {
+      event.preventDefault();
+      openMenu(editor.caretLine, editor.caretPoint ?? { x: 0, y: 0 });
+    }
+  }
+
+  function onContextMenu(event) {
+    const line = view.menu.hidden ? editor.lineAt(event.clientX, event.clientY) : null;
+    if (!view.menu.hidden || (line !== null && !event.shiftKey)) {
+      event.preventDefault();
+    }
+    if (line !== null && !event.shiftKey) {
+      openMenu(line, { x: event.clientX, y: event.clientY });
+    }
+  }
+
   // ---- The run so far, as rezaro-run writes it ---------------------------------------
 
   // The switch changes and the states set by hand of the history up to the
@@ -659,11 +722,17 @@ export const timeline = (() => {
     drawTable();
   });
   view.copy.addEventListener('click', copyTrace);
-  byId('source').addEventListener('keydown', (event) => {
-    if (event.ctrlKey && event.key === 'F10') {
-      event.preventDefault();
-      runToCursor();
+  view.source.addEventListener('keydown', onEditorKey);
+  view.editor.addEventListener('contextmenu', onContextMenu);
+  view.menu.addEventListener('keydown', onMenuKey);
+  view.menu.addEventListener('focusout', (event) => {
+    if (!view.menu.contains(event.relatedTarget)) {
+      closeMenu({ toEditor: false });
     }
+  });
+  byId('run-to-here').addEventListener('click', () => {
+    closeMenu({ toEditor: true });
+    runToLine(menu.line);
   });
   i18n.onChange(draw);
   panel.onDraw(onPanelDraw);

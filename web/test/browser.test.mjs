@@ -1626,6 +1626,37 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
         assert.match(await noteText(page), new RegExp(`^${timerLines[4]} 行目に着きました \\(32 クロック\\)`));
       });
 
+      test('the editor\'s context menu runs to the line right-clicked, or by keyboard to the caret\'s; Escape gives the focus back', async () => {
+        const menuShown = () => page.$eval('#editor-menu', (menu) => !menu.hidden);
+        const focused = () => page.evaluate(() => document.activeElement.id);
+        await page.click('#run-reset');
+        await goToLine(page, 1);
+        const point = await page.evaluate((line) => {
+          const text = document.querySelectorAll('#source .cm-line')[line - 1];
+          text.scrollIntoView({ block: 'center' });
+          const box = text.getBoundingClientRect();
+          return { x: box.left + 20, y: box.top + box.height / 2 };
+        }, timerLines[4]);
+        await page.mouse.click(point.x, point.y, { button: 'right' });
+        assert.deepEqual([await menuShown(), await focused()], [true, 'run-to-here']);
+        await page.click('#run-to-here');
+        assert.deepEqual([await stepCount(page), (await machineState(page)).pc, await menuShown(), await focused()],
+          [34, '4', false, 'source']);
+
+        await page.click('#run-reset');
+        await goToLine(page, timerLines[4]);
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('F10');
+        await page.keyboard.up('Shift');
+        assert.equal(await focused(), 'run-to-here');
+        await page.keyboard.press('Escape');
+        assert.deepEqual([await menuShown(), await focused(), await stepCount(page)], [false, 'source', 0]);
+        await page.keyboard.press('ContextMenu');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('Enter');
+        assert.deepEqual([await stepCount(page), (await machineState(page)).pc, await focused()], [34, '4', 'source']);
+      });
+
       test('at the highest speed a column a frame sums up its clocks: a band over the values a signal took, a line for one that kept them', async () => {
         const counting = ['        adda 0001', '        jnc  0000', '        addb 0001', '        outb', '        jmp  0000'].join('\n');
         await page.evaluate((text) => window.rezaroPage.setSource(text), counting);
@@ -1643,7 +1674,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
         assert.equal(await page.$eval('#timeline svg', (svg) => svg.getAttribute('class')), '');
       });
 
-      test('keyboard only: the cursor and Enter go to a clock, ↑ ↓ and Space flip a bit; axe-core finds nothing in either language', async () => {
+      test('keyboard only: the cursor and Enter go to a clock, ↑ ↓ and Space flip a bit; axe-core finds nothing in either language, the editor\'s menu open', async () => {
         await page.select('#run-speed', 'manual');
         await page.click('#run-reset');
         await stepInPage(page, 12, []);
@@ -1666,7 +1697,9 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
             await checked.click('#lang');
           }
           await checked.click('#run-step');
-          const violations = await checked.evaluate(async () => (await window.axe.run({ include: [['#timeline-section'], ['#machine']] })).violations
+          await checked.focus('#source');
+          await checked.keyboard.press('ContextMenu');
+          const violations = await checked.evaluate(async () => (await window.axe.run({ include: [['#timeline-section'], ['#machine'], ['#editor-menu']] })).violations
             .filter((violation) => ['serious', 'critical'].includes(violation.impact))
             .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
           found.push(...violations.map((violation) => `${language}: ${violation}`));
