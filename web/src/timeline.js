@@ -1,8 +1,10 @@
 // The timeline: the run drawn as waveforms (out's four lamps, a, b, carry,
-// pc and in) over the clocks of its history, following the run; a cursor by
-// pointer and keyboard that shows the values at a clock and takes the machine
-// there; the trace table of the clocks shown, in rezaro-run's columns; run to
-// the editor's line; and the run so far exported as rezaro-run writes it.
+// pc and in) over the clocks of its history, following the run (at the
+// highest speed, a summary a frame); a cursor by pointer and keyboard that
+// shows the values at a clock and takes the machine there; the trace table of
+// the clocks shown, in rezaro-run's columns; run to the editor's line (also
+// from the editor's context menu); and the run so far exported as rezaro-run
+// writes it.
 //
 // #timeline's data-first and data-last hold the clocks shown.
 import { editor } from './editor.js';
