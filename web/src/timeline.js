@@ -727,6 +727,9 @@ export const timeline = (() => {
   view.source.addEventListener('keydown', onEditorKey);
   view.editor.addEventListener('contextmenu', onContextMenu);
   view.menu.addEventListener('keydown', onMenuKey);
+  // The context-menu key, where the browser hears it on its release, opens no
+  // second menu over this one.
+  view.menu.addEventListener('contextmenu', (event) => event.preventDefault());
   view.menu.addEventListener('focusout', (event) => {
     if (!view.menu.contains(event.relatedTarget)) {
       closeMenu({ toEditor: false });
