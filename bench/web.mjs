@@ -1,9 +1,9 @@
 // Measures rezaro.html in headless Chromium, opened from disk, and prints a
 // table: the time from navigation to the first listing, one re-assembly with
 // its redraw, a keystroke's time to the listing in a typical program and in
-// a file of 20,000 lines, the time to open that file, the front panel's Step
-// with its redraw, its clocks per second at the highest speed and the time a
-// key waits meanwhile, and the page's size. A benchmark, not a test: it exits
+// a file of 20,000 lines, the time to open that file, the front panel's
+// clock at 10 Hz and its Step with their redraw, its clocks per second at the
+// highest speed and the time a key waits meanwhile, and the page's size. A benchmark, not a test: it exits
 // with 3 when a target is missed.
 //
 //   node bench/web.mjs            (after .ci/web, or the web preset and
@@ -200,19 +200,64 @@ async function stepTime(tab) {
   return median(times.slice(1));
 }
 
-// Shows or hides the timeline, which is then not drawn.
-const showTimeline = (tab, shown) =>
-  tab.evaluate((visible) => { document.getElementById('timeline-section').hidden = !visible; }, shown);
+// Shows or hides the timeline, which is then not drawn; a shown timeline
+// learns its size in the next frame.
+async function showTimeline(tab, shown) {
+  await tab.evaluate((visible) => { document.getElementById('timeline-section').hidden = !visible; }, shown);
+  await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
 
-// The front panel: one Step and its redraw, with and without the timeline;
-// then the highest speed on a loop, without a breakpoint (repeated states
-// are skipped) and with one it never reaches (every clock stepped), and
-// stepping again without the timeline.
+// The main thread's CPU time per clock while the panel runs at 10 Hz for
+// `seconds`: everything the page does for a clock (the clock, the panel's
+// and the timeline's redraw, style, layout and paint, and the frames between
+// clocks), not the wait between clocks. CPU time, from a Chromium trace, so
+// that other processes on a busy machine do not count; and, from the same
+// trace, the elements styled and the objects laid out per clock, which no
+// load changes.
+async function clockAt10Hz(tab, seconds) {
+  await tab.select('#run-speed', '10');
+  const clocksNow = () => tab.evaluate(() => Number(document.getElementById('machine').dataset.step));
+  const before = await clocksNow();
+  await tab.tracing.start({ categories: ['toplevel', 'devtools.timeline', '__metadata'] });
+  await tab.click('#run-toggle');
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  await tab.click('#run-toggle');
+  const events = JSON.parse(Buffer.from(await tab.tracing.stop()).toString()).traceEvents;
+  const clocks = await clocksNow() - before;
+  // The tab's renderer is the busiest of Chromium's main threads.
+  const mains = new Set(events.filter((event) => event.ph === 'M' && event.name === 'thread_name'
+    && event.args.name === 'CrRendererMain').map((event) => `${event.pid}:${event.tid}`));
+  const cpu = new Map();
+  let styled = 0;
+  let laidOut = 0;
+  for (const event of events) {
+    const thread = `${event.pid}:${event.tid}`;
+    if (event.ph === 'X' && event.name === 'ThreadControllerImpl::RunTask' && mains.has(thread)) {
+      cpu.set(thread, (cpu.get(thread) || 0) + (event.tdur || 0) / 1000);
+    }
+    styled += event.name === 'UpdateLayoutTree' ? event.args?.elementCount ?? 0 : 0;
+    laidOut += event.name === 'Layout' ? event.args?.beginData?.dirtyObjects ?? 0 : 0;
+  }
+  return { cpu: Math.max(...cpu.values()) / clocks, styled: styled / clocks, laidOut: laidOut / clocks };
+}
+
+// The front panel: a clock at 10 Hz and one Step, each with its redraw, with
+// and without the timeline; then the highest speed on a loop, without a
+// breakpoint (repeated states are skipped) and with one it never reaches
+// (every clock stepped), and stepping again without the timeline.
 async function frontPanel(browser) {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 1280, height: 1000 });
   await tab.evaluateOnNewDocument(() => localStorage.clear());
   await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
+  await tab.click('#run-step');  // the first gesture, which makes the beep's sound
+  const at10Hz = { with: [], without: [] };
+  for (let round = 0; round < 2; ++round) {
+    at10Hz.with.push(await clockAt10Hz(tab, 4));
+    await showTimeline(tab, false);
+    at10Hz.without.push(await clockAt10Hz(tab, 4));
+    await showTimeline(tab, true);
+  }
   const step = await stepTime(tab);
   await showTimeline(tab, false);
   const bareStep = await stepTime(tab);
@@ -225,7 +270,12 @@ async function frontPanel(browser) {
   await showTimeline(tab, false);
   const bare = await fastest(tab, 2, 0);
   await tab.close();
-  return { step, bareStep, skipping, stepping, bare };
+  const of = (runs, field) => median(runs.map((run) => run[field]));
+  return {
+    clock: of(at10Hz.with, 'cpu'), bareClock: of(at10Hz.without, 'cpu'),
+    work: ['styled', 'laidOut'].map((field) => of(at10Hz.with, field) - of(at10Hz.without, field)),
+    step, bareStep, skipping, stepping, bare,
+  };
 }
 
 const profile = mkdtempSync(join(tmpdir(), 'rezaro-bench-'));
@@ -260,7 +310,11 @@ try {
   const machine = await frontPanel(browser);
   const million = (rate) => `${(rate / 1e6).toFixed(1)} million clocks/s`;
   rows.push(
-    ['front panel: one Step and its redraw, the timeline\'s included', `${machine.step.toFixed(2)} ms`, '<= 2 ms', machine.step <= 2],
+    ['front panel: a clock at 10 Hz and its redraw, the timeline\'s included (CPU)', `${machine.clock.toFixed(2)} ms`, '<= 2 ms', machine.clock <= 2],
+    ['the same without the timeline', `${machine.bareClock.toFixed(2)} ms`, '', true],
+    ['the timeline\'s part of it', `${(machine.clock - machine.bareClock).toFixed(2)} ms`, '', true],
+    ['the same in elements styled and objects laid out', machine.work.map((count) => count.toFixed(0)).join(' and '), '', true],
+    ['one Step and its redraw, the timeline\'s included (wall clock)', `${machine.step.toFixed(2)} ms`, '', true],
     ['the same without the timeline', `${machine.bareStep.toFixed(2)} ms`, '', true],
     ['highest speed, every clock stepped (a breakpoint set)', million(machine.stepping.rate), '>= 1 million clocks/s', machine.stepping.rate >= 1e6],
     ['a key while it runs so: median (slowest)', `${machine.stepping.key.toFixed(1)} ms (${machine.stepping.slowest.toFixed(1)} ms)`, '<= 50 ms', machine.stepping.slowest <= 50],

@@ -439,5 +439,15 @@ export const editor = (() => {
     // The whole state, for restore.
     get state() { return view.state; },
     get caretLine() { return view.state.doc.lineAt(view.state.selection.main.head).number; },
+    // For a context menu: the line at a point of the window (null off the
+    // text), and where the caret shows.
+    lineAt: (x, y) => {
+      const position = view.posAtCoords({ x, y });
+      return position === null ? null : view.state.doc.lineAt(position).number;
+    },
+    get caretPoint() {
+      const box = view.coordsAtPos(view.state.selection.main.head);
+      return box === null ? null : { x: box.left, y: box.bottom };
+    },
   };
 })();

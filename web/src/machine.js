@@ -487,7 +487,8 @@ export const panel = (() => {
     return stop;
   }
 
-  // What happened from reset to now (`segments`, up to `clocks`) and what
+  // What happened from reset to now (`segments`, up to `clocks`, and the
+  // `state` after it) and what
   // going back kept (`future`, up to `end`), for the timeline and the
   // exports: null when the history no longer reaches back to the reset.
   function history() {
@@ -496,7 +497,7 @@ export const panel = (() => {
     }
     const future = model.redo ? model.redo.segments : [];
     const end = Math.max(model.machine.clocks, model.redo ? model.redo.clocks : 0);
-    return { program: model.program, clocks: model.machine.clocks, end, segments: model.segments, future };
+    return { program: model.program, clocks: model.machine.clocks, state: model.machine.state, end, segments: model.segments, future };
   }
 
   // ---- Running at a speed ------------------------------------------------------

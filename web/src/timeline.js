@@ -1,8 +1,10 @@
 // The timeline: the run drawn as waveforms (out's four lamps, a, b, carry,
-// pc and in) over the clocks of its history, following the run; a cursor by
-// pointer and keyboard that shows the values at a clock and takes the machine
-// there; the trace table of the clocks shown, in rezaro-run's columns; run to
-// the editor's line; and the run so far exported as rezaro-run writes it.
+// pc and in) over the clocks of its history, following the run (at the
+// highest speed, a summary a frame); a cursor by pointer and keyboard that
+// shows the values at a clock and takes the machine there; the trace table of
+// the clocks shown, in rezaro-run's columns; run to the editor's line (also
+// from the editor's context menu); and the run so far exported as rezaro-run
+// writes it.
 //
 // #timeline's data-first and data-last hold the clocks shown.
 import { editor } from './editor.js';
@@ -16,7 +18,8 @@ export const timeline = (() => {
   const TableRowHeight = 22;
   const TableHeight = 220;     // the trace table's view, as page.css sets it
   const TableRows = Math.ceil(TableHeight / TableRowHeight) + 2;  // rows drawn at a time
-  const MaxRedrawsPerSecond = 8;  // while running at the highest speed
+  const SummaryFrames = 240;   // frames shown while running at the highest speed
+  const SummaryLimit = 4096;   // clocks of a frame run again for its summary
   const ExportLimit = 64 << 20;   // bytes of one export
   const Signals = [
     { name: 'out3', bit: 3, of: 'out' }, { name: 'out2', bit: 2, of: 'out' },
@@ -42,6 +45,9 @@ export const timeline = (() => {
     tableScroll: byId('trace-table-scroll'),
     copy: byId('trace-copy'),
     says: byId('timeline-says'),
+    editor: byId('editor'),
+    source: byId('source'),
+    menu: byId('editor-menu'),
   };
   const svgNs = 'http://www.w3.org/2000/svg';
 
@@ -55,6 +61,8 @@ export const timeline = (() => {
       later: '後へ ▶',
       runToCursor: 'カーソル行まで実行',
       runToCursorTitle: 'エディタのカーソル行の命令まで実行 (エディタで Ctrl+F10)',
+      editorMenu: 'エディタのメニュー',
+      runToHere: 'ここまで実行',
       runLimit: '上限 (クロック)',
       exportVcd: 'VCD を保存',
       exportCsv: 'CSV を保存',
@@ -78,6 +86,8 @@ export const timeline = (() => {
       later: 'Later ▶',
       runToCursor: 'Run to the cursor line',
       runToCursorTitle: 'Run until the statement of the editor\'s cursor line (Ctrl+F10 in the editor)',
+      editorMenu: 'Editor actions',
+      runToHere: 'Run to here',
       runLimit: 'Limit (clocks)',
       exportVcd: 'Save VCD',
       exportCsv: 'Save CSV',
@@ -98,7 +108,7 @@ export const timeline = (() => {
   // following it; the cursor's clock, or none.
   // The sizes are kept as the observers report them, so that a redraw never
   // waits for the page's layout.
-  const shown = { zoom: 2, last: 0, follow: true, cursor: null, rows: [], lastDraw: 0, width: 0, scrollTop: 0 };
+  const shown = { zoom: 2, last: 0, follow: true, cursor: null, rows: [], width: 0, scrollTop: 0, frames: [], lastFrame: null };
 
   // ---- The history as rows, one a clock ---------------------------------------
 
@@ -152,6 +162,31 @@ export const timeline = (() => {
     return rows;
   }
 
+  // The segments of the history that the rows `first` to `last` come from.
+  function segmentsOver(segments, first, last) {
+    const start = first === 0 ? 0 : Math.max(0, segments.findLastIndex((segment) => segment.from <= first - 1));
+    let end = start;
+    while (end < segments.length && segments[end].from <= last) {
+      ++end;
+    }
+    return segments.slice(start, end);
+  }
+
+  // The rows last computed and the segments they came from: while those
+  // segments stand, a redraw after more clocks runs only the new clocks again.
+  let kept = { program: null, first: 0, last: -1, rows: [], segments: [] };
+  function rowsOf(history, first, last) {
+    const segments = [...history.segments, ...history.future];
+    const over = segmentsOver(segments, kept.first, kept.last);
+    const standing = kept.program === history.program && first >= kept.first && first <= kept.last + 1
+      && last >= kept.last && over.length === kept.segments.length
+      && over.every((segment, index) => segment === kept.segments[index]);
+    const rows = standing ? [...kept.rows.slice(first - kept.first), ...rowsBetween(history, kept.last + 1, last)]
+      : rowsBetween(history, first, last);
+    kept = { program: history.program, first, last, rows, segments: segmentsOver(segments, first, last) };
+    return rows;
+  }
+
   // ---- Drawing ------------------------------------------------------------------
 
   const bits = (value, width = 4) => value.toString(2).padStart(width, '0');
@@ -163,9 +198,55 @@ export const timeline = (() => {
     return { first: Math.max(0, last - span + 1), last };
   }
 
-  // One row's waveform: a line at 0 or 1 for a bit, a band with its value
-  // written where it fits for a field.
-  function drawSignal(svg, signal, index, rows, x) {
+  // The waveform's elements, made once and changed in place: a redraw sets
+  // attributes and texts, so the browser styles and lays out no new element.
+  const make = (name, className) => {
+    const element = document.createElementNS(svgNs, name);
+    if (className) {
+      element.setAttribute('class', className);
+    }
+    return element;
+  };
+  const wave = (() => {
+    const svg = make('svg');
+    svg.setAttribute('aria-hidden', 'true');
+    const now = make('rect', 'now');
+    const cursor = make('rect', 'cursor');
+    const lines = Signals.map((signal) => make('path', signal.bit === undefined ? 'field' : 'bit'));
+    const names = Signals.map((signal, index) => {
+      const name = make('text', 'name');
+      name.setAttribute('x', String(-LabelWidth + 2));
+      name.setAttribute('y', String((index + 1) * RowHeight - 7));
+      name.textContent = signal.name;
+      return name;
+    });
+    const labels = make('g');
+    svg.append(now, cursor, ...lines, ...names, labels);
+    view.timeline.replaceChildren(svg);
+    return { svg, now, cursor, lines, labels };
+  })();
+
+  // Only the attributes and properties that change are written (this runs
+  // after every clock): the values last written are kept.
+  const written = new Map();
+  const changes = (element, name, value) => {
+    const values = written.get(element) ?? new Map();
+    written.set(element, values);
+    const changed = values.get(name) !== value;
+    values.set(name, value);
+    return changed;
+  };
+  const setAttribute = (element, name, value) => changes(element, name, value) && element.setAttribute(name, value);
+  const setProperty = (element, name, value) => {
+    if (changes(element, `.${name}`, value)) {
+      element[name] = value;
+    }
+  };
+  const setText = (element, text) => setProperty(element, 'textContent', text);
+
+  // One signal's waveform as a path: a line at 0 or 1 for a bit, a band for
+  // a field, with its value written (`label(x, y, text)`) where it fits.
+  function pathOf(signal, index, rows, x, label) {
     const top = index * RowHeight + 3;
     const bottom = top + RowHeight - 6;
     let path = '';
@@ -183,11 +264,7 @@ export const timeline = (() => {
       } else {
         path += `M${left} ${top}H${right}M${left} ${bottom}H${right}M${left} ${top}V${bottom}`;
         if (right - left >= 30) {
-          const label = document.createElementNS(svgNs, 'text');
-          label.setAttribute('x', String(left + 3));
-          label.setAttribute('y', String(bottom - 4));
-          label.textContent = bits(value);
-          svg.append(label);
+          label(left + 3, bottom - 4, bits(value));
         }
       }
       start = end;
@@ -197,44 +274,51 @@ export const timeline = (() => {
         flush(row);
       }
     }
-    const line = document.createElementNS(svgNs, 'path');
-    line.setAttribute('d', path);
-    line.setAttribute('class', signal.bit === undefined ? 'field' : 'bit');
-    svg.append(line);
-    const name = document.createElementNS(svgNs, 'text');
-    name.setAttribute('x', String(-LabelWidth + 2));
-    name.setAttribute('y', String(bottom - 4));
-    name.setAttribute('class', 'name');
-    name.textContent = signal.name;
-    svg.append(name);
+    return path;
+  }
+
+  // The values written in the bands, from a pool of text elements that only
+  // grows; those not needed are emptied.
+  function labelsOf() {
+    let used = 0;
+    const pool = wave.labels.children;
+    const label = (left, y, text) => {
+      if (used === pool.length) {
+        wave.labels.append(make('text'));
+      }
+      const element = pool[used++];
+      setAttribute(element, 'x', String(left));
+      setAttribute(element, 'y', String(y));
+      setText(element, text);
+    };
+    const finish = () => {
+      for (let index = used; index < pool.length; ++index) {
+        setText(pool[index], '');
+      }
+    };
+    return { label, finish };
   }
 
   function drawWaves(rows, first, last, clocks) {
     const width = Math.max(40, shown.width - LabelWidth - 4);
     const count = last - first + 1;
     const x = (clock) => ((clock - first) * width / count).toFixed(1);
-    const svg = document.createElementNS(svgNs, 'svg');
-    svg.setAttribute('width', String(width + LabelWidth));
-    svg.setAttribute('height', String(Signals.length * RowHeight));
-    svg.setAttribute('viewBox', `${-LabelWidth} 0 ${width + LabelWidth} ${Signals.length * RowHeight}`);
-    svg.setAttribute('aria-hidden', 'true');
-    if (rows.length > 0) {
-      Signals.forEach((signal, index) => drawSignal(svg, signal, index, rows, x));
-    }
-    const mark = (clock, className) => {
-      if (clock !== null && clock >= first && clock <= last) {
-        const line = document.createElementNS(svgNs, 'rect');
-        line.setAttribute('x', x(clock));
-        line.setAttribute('y', '0');
-        line.setAttribute('width', String(Math.max(2, width / count)));
-        line.setAttribute('height', String(Signals.length * RowHeight));
-        line.setAttribute('class', className);
-        svg.prepend(line);
-      }
+    const height = String(Signals.length * RowHeight);
+    setAttribute(wave.svg, 'width', String(width + LabelWidth));
+    setAttribute(wave.svg, 'height', height);
+    setAttribute(wave.svg, 'viewBox', `${-LabelWidth} 0 ${width + LabelWidth} ${height}`);
+    const labels = labelsOf();
+    Signals.forEach((signal, index) =>
+      setAttribute(wave.lines[index], 'd', rows.length > 0 ? pathOf(signal, index, rows, x, labels.label) : ''));
+    labels.finish();
+    const mark = (element, clock) => {
+      const shows = clock !== null && clock >= first && clock <= last;
+      setAttribute(element, 'x', shows ? x(clock) : '0');
+      setAttribute(element, 'width', shows ? String(Math.max(2, width / count)) : '0');
+      setAttribute(element, 'height', height);
     };
-    mark(clocks, 'now');
-    mark(shown.cursor, 'cursor');
-    view.timeline.replaceChildren(svg);
+    mark(wave.now, clocks);
+    mark(wave.cursor, shown.cursor);
   }
 
   function describe(row) {
@@ -272,25 +356,16 @@ export const timeline = (() => {
     return { top, bottom, lines };
   })();
 
-  // Only the cells that change are written: the texts last written are kept.
-  const written = new Map();
-  const setText = (element, text) => {
-    if (written.get(element) !== text) {
-      written.set(element, text);
-      element.textContent = text;
-    }
-  };
-
   function drawTable() {
     const rows = shown.rows.filter((row) => row.step > 0);
     const from = Math.max(0, Math.min(rows.length - TableRows, Math.floor(shown.scrollTop / TableRowHeight) - 1));
-    table.top.style.height = `${from * TableRowHeight}px`;
-    table.bottom.style.height = `${Math.max(0, rows.length - from - TableRows) * TableRowHeight}px`;
+    setProperty(table.top.style, 'height', `${from * TableRowHeight}px`);
+    setProperty(table.bottom.style, 'height', `${Math.max(0, rows.length - from - TableRows) * TableRowHeight}px`);
     table.lines.forEach((line, index) => {
       const row = rows[from + index];
-      line.hidden = !row;
+      setProperty(line, 'hidden', !row);
       if (row) {
-        line.classList.toggle('cursor', row.step === shown.cursor);
+        setProperty(line, 'className', row.step === shown.cursor ? 'cursor' : '');
         const cells = [row.step, row.address, row.code.toString(16).padStart(2, '0'), statementOf(row.code),
           bits(row.a), bits(row.b), row.carry, bits(row.out), row.pc, bits(row.in)];
         cells.forEach((value, column) => setText(line.cells[column], String(value)));
@@ -301,31 +376,122 @@ export const timeline = (() => {
   function draw() {
     const history = panel.history();
     if (history === null) {
-      view.timeline.replaceChildren();
       shown.rows = [];
+      drawWaves([], 0, 0, null);
       drawTable();
       return;
     }
     const { first, last } = window_(history);
-    shown.rows = rowsBetween(history, first, last);
-    view.timeline.dataset.first = String(first);
-    view.timeline.dataset.last = String(last);
+    shown.rows = rowsOf(history, first, last);
+    setAttribute(view.timeline, 'data-first', String(first));
+    setAttribute(view.timeline, 'data-last', String(last));
     drawWaves(shown.rows, first, last, history.clocks);
     const cursorRow = shown.rows.find((row) => row.step === (shown.cursor ?? history.clocks));
-    view.values.textContent = describe(cursorRow);
+    setText(view.values, describe(cursorRow));
     drawTable();
-    shown.lastDraw = performance.now();
   }
 
-  // After every drawn clock of the panel; at the highest speed a few times a
-  // second, which the run hardly notices.
+  // ---- At the highest speed: a summary per frame -------------------------------
+
+  // Each signal's lowest and highest value over `count` clocks from `state`
+  // with the switches `switches`, found by running them again. With the
+  // switches fixed the run repeats from its first repeated state on, so the
+  // clocks up to it hold every value the frame took; a frame that repeats no
+  // state within SummaryLimit clocks is summed up over its first ones.
+  const seen = { stamps: new Uint32Array(1 << 17), stamp: 0 };
+  function summarize(program, state, switches, count) {
+    const machine = replayMachine(program);
+    machine.restore(state, 0);
+    const low = Signals.map(() => Infinity);
+    const high = Signals.map(() => -Infinity);
+    seen.stamp += 1;
+    let left = Math.min(count, SummaryLimit);
+    while (left > 0) {
+      const { trace } = machine.run(Math.min(left, 256), { in: switches, record: true });
+      for (const row of trace) {
+        const key = row.a | row.b << 4 | row.out << 8 | row.pc << 12 | row.carry << 16;
+        if (seen.stamps[key] === seen.stamp) {
+          return { low, high };
+        }
+        seen.stamps[key] = seen.stamp;
+        Signals.forEach((signal, index) => {
+          const value = valueOf(row, signal);
+          low[index] = Math.min(low[index], value);
+          high[index] = Math.max(high[index], value);
+        });
+      }
+      left = trace.length < Math.min(left, 256) ? 0 : left - trace.length;  // a halt holds its state
+    }
+    if (low[0] === Infinity) {  // halted before the frame: its state held
+      const held = Signals.map((signal) => valueOf({ ...state, in: switches }, signal));
+      return { low: held, high: held };
+    }
+    return { low, high };
+  }
+
+  // The frame's clocks since the last one, summed up and drawn as one more
+  // column: a signal that kept its value as a line, one that changed as a
+  // band over the values it took.
+  function followFrame(history) {
+    const previous = shown.lastFrame;
+    if (previous && previous.to === history.clocks) {
+      return;
+    }
+    shown.lastFrame = { to: history.clocks, state: history.state };
+    const segment = history.segments[history.segments.length - 1];
+    const frames = shown.frames;
+    if (previous && previous.to < history.clocks && segment.from <= previous.to) {
+      const summary = summarize(history.program, previous.state, segment.in, history.clocks - previous.to);
+      frames.push({ from: previous.to + 1, to: history.clocks, ...summary });
+      if (frames.length > SummaryFrames) {
+        frames.shift();
+      }
+    }
+    drawFrames(frames);
+    setAttribute(view.timeline, 'data-first', String(frames.length > 0 ? frames[0].from : history.clocks));
+    setAttribute(view.timeline, 'data-last', String(history.clocks));
+    setText(view.values, '');  // said again when the run stops, not announced every frame
+  }
+
+  function drawFrames(frames) {
+    const width = Math.max(40, shown.width - LabelWidth - 4);
+    const column = width / SummaryFrames;
+    const offset = (SummaryFrames - frames.length) * column;
+    Signals.forEach((signal, index) => {
+      const top = index * RowHeight + 3;
+      const bottom = top + RowHeight - 6;
+      const most = signal.bit === undefined ? 15 : 1;
+      const y = (value) => (bottom - value * (bottom - top) / most).toFixed(1);
+      const path = frames.map((frame, at) => {
+        const left = (offset + at * column).toFixed(1);
+        const right = (offset + (at + 1) * column).toFixed(1);
+        return `M${left} ${y(frame.high[index])}H${right}V${y(frame.low[index])}H${left}Z`;
+      }).join('');
+      setAttribute(wave.lines[index], 'd', path);
+    });
+    labelsOf().finish();
+    setAttribute(wave.svg, 'class', 'summary');
+    for (const mark of [wave.now, wave.cursor]) {
+      setAttribute(mark, 'width', '0');
+    }
+  }
+
+  // After every drawn clock of the panel: at the highest speed, once a frame
+  // with the frame's summary; else the clocks themselves.
   // A hidden timeline (no width) is drawn when it shows again, as its size
   // changes then.
   function onPanelDraw({ running, speed }) {
-    if (shown.width === 0
-      || (running && speed === 'max' && performance.now() - shown.lastDraw < 1000 / MaxRedrawsPerSecond)) {
+    if (shown.width === 0) {
       return;
     }
+    const history = running && speed === 'max' ? panel.history() : null;
+    if (history !== null) {
+      followFrame(history);
+      return;
+    }
+    shown.frames = [];
+    shown.lastFrame = null;
+    setAttribute(wave.svg, 'class', '');
     if (!running) {
       shown.cursor = null;
     }
@@ -406,17 +572,21 @@ export const timeline = (() => {
     if (history === null || !svg) {
       return;
     }
-    const { first, last } = window_(history);
     const box = svg.getBoundingClientRect();
-    const width = box.width - LabelWidth;
-    const clock = first + Math.floor((event.clientX - box.left - LabelWidth) * (last - first + 1) / width);
-    choose(Math.max(first, Math.min(last, clock)));
+    const at = (event.clientX - box.left - LabelWidth) / (box.width - LabelWidth);
+    const frames = shown.frames;
+    if (frames.length > 0) {  // a frame's column: the clock it ended at
+      const index = Math.floor(at * SummaryFrames) - (SummaryFrames - frames.length);
+      choose(frames[Math.max(0, Math.min(frames.length - 1, index))].to);
+      return;
+    }
+    const { first, last } = window_(history);
+    choose(Math.max(first, Math.min(last, first + Math.floor(at * (last - first + 1)))));
   }
 
   // ---- Run to a line --------------------------------------------------------------
 
-  function runToCursor() {
-    const line = editor.caretLine;
+  function runToLine(line) {
     const slot = panel.slotOfLine(line);
     if (slot < 0) {
       panel.note('noStatementLine', line);
@@ -429,6 +599,64 @@ export const timeline = (() => {
     const texts = { breakpoint: ['reachedLine', line, after - before], limit: ['limitReached', line, limit], halt: ['haltedBefore', line] };
     if (stop) {
       panel.note(...texts[stop]);
+    }
+  }
+
+  const runToCursor = () => runToLine(editor.caretLine);
+
+  // The editor's context menu, "Run to here": a right-click offers it for
+  // the line under the pointer (Shift+right-click leaves the browser's own
+  // menu), the context-menu key or Shift+F10 for the caret's line. The menu
+  // takes the focus, and gives it back to the editor when it closes.
+  const menu = { line: 0, items: [...view.menu.querySelectorAll('[role="menuitem"]')] };
+
+  function openMenu(line, point) {
+    menu.line = line;
+    view.menu.hidden = false;
+    const box = view.menu.getBoundingClientRect();
+    view.menu.style.left = `${Math.max(0, Math.min(point.x, window.innerWidth - box.width))}px`;
+    view.menu.style.top = `${Math.max(0, Math.min(point.y, window.innerHeight - box.height))}px`;
+    menu.items[0].focus();
+  }
+
+  function closeMenu({ toEditor }) {
+    if (!view.menu.hidden) {
+      view.menu.hidden = true;
+      if (toEditor) {
+        view.source.focus();
+      }
+    }
+  }
+
+  function onMenuKey(event) {
+    const at = menu.items.indexOf(document.activeElement);
+    const next = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: menu.items.length - 1 }[event.key];
+    if (next !== undefined) {
+      event.preventDefault();
+      menu.items[(next + menu.items.length) % menu.items.length].focus();
+    } else if (event.key === 'Escape' || event.key === 'Tab') {
+      event.preventDefault();
+      closeMenu({ toEditor: true });
+    }
+  }
+
+  function onEditorKey(event) {
+    if (event.ctrlKey && event.key === 'F10') {
+      event.preventDefault();
+      runToCursor();
+    } else if (event.key === 'ContextMenu' || (event.shiftKey && event.key === 'F10')) {
+      event.preventDefault();
+      openMenu(editor.caretLine, editor.caretPoint ?? { x: 0, y: 0 });
+    }
+  }
+
+  function onContextMenu(event) {
+    const line = view.menu.hidden ? editor.lineAt(event.clientX, event.clientY) : null;
+    if (!view.menu.hidden || (line !== null && !event.shiftKey)) {
+      event.preventDefault();
+    }
+    if (line !== null && !event.shiftKey) {
+      openMenu(line, { x: event.clientX, y: event.clientY });
     }
   }
 
@@ -496,11 +724,20 @@ export const timeline = (() => {
     drawTable();
   });
   view.copy.addEventListener('click', copyTrace);
-  byId('source').addEventListener('keydown', (event) => {
-    if (event.ctrlKey && event.key === 'F10') {
-      event.preventDefault();
-      runToCursor();
+  view.source.addEventListener('keydown', onEditorKey);
+  view.editor.addEventListener('contextmenu', onContextMenu);
+  view.menu.addEventListener('keydown', onMenuKey);
+  // The context-menu key, where the browser hears it on its release, opens no
+  // second menu over this one.
+  view.menu.addEventListener('contextmenu', (event) => event.preventDefault());
+  view.menu.addEventListener('focusout', (event) => {
+    if (!view.menu.contains(event.relatedTarget)) {
+      closeMenu({ toEditor: false });
     }
+  });
+  byId('run-to-here').addEventListener('click', () => {
+    closeMenu({ toEditor: true });
+    runToLine(menu.line);
   });
   i18n.onChange(draw);
   panel.onDraw(onPanelDraw);

@@ -1626,7 +1626,55 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
         assert.match(await noteText(page), new RegExp(`^${timerLines[4]} 行目に着きました \\(32 クロック\\)`));
       });
 
-      test('keyboard only: the cursor and Enter go to a clock, ↑ ↓ and Space flip a bit; axe-core finds nothing in either language', async () => {
+      test('the editor\'s context menu runs to the line right-clicked, or by keyboard to the caret\'s; Escape gives the focus back', async () => {
+        const menuShown = () => page.$eval('#editor-menu', (menu) => !menu.hidden);
+        const focused = () => page.evaluate(() => document.activeElement.id);
+        await page.click('#run-reset');
+        await goToLine(page, 1);
+        const point = await page.evaluate((line) => {
+          const text = document.querySelectorAll('#source .cm-line')[line - 1];
+          text.scrollIntoView({ block: 'center' });
+          const box = text.getBoundingClientRect();
+          return { x: box.left + 20, y: box.top + box.height / 2 };
+        }, timerLines[4]);
+        await page.mouse.click(point.x, point.y, { button: 'right' });
+        assert.deepEqual([await menuShown(), await focused()], [true, 'run-to-here']);
+        await page.click('#run-to-here');
+        assert.deepEqual([await stepCount(page), (await machineState(page)).pc, await menuShown(), await focused()],
+          [34, '4', false, 'source']);
+
+        await page.click('#run-reset');
+        await goToLine(page, timerLines[4]);
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('F10');
+        await page.keyboard.up('Shift');
+        assert.equal(await focused(), 'run-to-here');
+        await page.keyboard.press('Escape');
+        assert.deepEqual([await menuShown(), await focused(), await stepCount(page)], [false, 'source', 0]);
+        await page.keyboard.press('ContextMenu');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('Enter');
+        assert.deepEqual([await stepCount(page), (await machineState(page)).pc, await focused()], [34, '4', 'source']);
+      });
+
+      test('at the highest speed a column a frame sums up its clocks: a band over the values a signal took, a line for one that kept them', async () => {
+        const counting = ['        adda 0001', '        jnc  0000', '        addb 0001', '        outb', '        jmp  0000'].join('\n');
+        await page.evaluate((text) => window.rezaroPage.setSource(text), counting);
+        await page.select('#run-speed', 'max');
+        await page.click('#run-toggle');
+        await page.waitForFunction(() => document.querySelector('#timeline svg.summary path.field')?.getAttribute('d') !== '');
+        // Each signal's newest column: the y of its highest and its lowest value.
+        const columns = await page.$$eval('#timeline path', (paths) => paths.map((path) =>
+          path.getAttribute('d').match(/M[\d.]+ ([\d.]+)H[\d.]+V([\d.]+)H[\d.]+Z$/).slice(1).map(Number)));
+        await page.click('#run-toggle');
+        const row = (index) => [index * 22 + 3, index * 22 + 19];  // the top and bottom of a signal's row
+        // out3..out0, a, b, carry and pc take both or every value; in stays 0.
+        assert.deepEqual(columns, [...[0, 1, 2, 3, 4, 5, 6].map(row), [7 * 22 + 19 - 16 * 4 / 15, 7 * 22 + 19], [8 * 22 + 19, 8 * 22 + 19]]
+          .map((pair) => pair.map((y) => Number(y.toFixed(1)))));
+        assert.equal(await page.$eval('#timeline svg', (svg) => svg.getAttribute('class')), '');
+      });
+
+      test('keyboard only: the cursor and Enter go to a clock, ↑ ↓ and Space flip a bit; axe-core finds nothing in either language, the editor\'s menu open', async () => {
         await page.select('#run-speed', 'manual');
         await page.click('#run-reset');
         await stepInPage(page, 12, []);
@@ -1649,7 +1697,9 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
             await checked.click('#lang');
           }
           await checked.click('#run-step');
-          const violations = await checked.evaluate(async () => (await window.axe.run({ include: [['#timeline-section'], ['#machine']] })).violations
+          await checked.focus('#source');
+          await checked.keyboard.press('ContextMenu');
+          const violations = await checked.evaluate(async () => (await window.axe.run({ include: [['#timeline-section'], ['#machine'], ['#editor-menu']] })).violations
             .filter((violation) => ['serious', 'critical'].includes(violation.impact))
             .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
           found.push(...violations.map((violation) => `${language}: ${violation}`));
