@@ -1,0 +1,136 @@
+// What the page's Chromium tests share: a browser of their own per test file,
+// pages that record every problem on their console, downloads, and the
+// user's gestures in the editor.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before } from 'node:test';
+import puppeteer from 'puppeteer-core';
+import { launchBrowser, pageUrl } from './support.mjs';
+
+// A browser launched before the file's tests and closed after them, in a
+// scratch folder of its own (`session.scratch`); `session.problems` holds the
+// console errors, page errors and failed requests of every page it opened.
+export function pageSession(name) {
+  const session = { browser: null, problems: [], scratch: mkdtempSync(join(tmpdir(), `rezaro-${name}-`)) };
+
+  before(async () => {
+    session.browser = await launchBrowser(puppeteer, join(session.scratch, 'profile'));
+  });
+
+  after(async () => {
+    await session.browser?.close();
+    rmSync(session.scratch, { recursive: true, force: true });
+  });
+
+  // A page of its own, downloading into a folder of its own; what earlier pages
+  // autosaved is forgotten unless `keepStorage`. `context`: a browser context
+  // (storage of its own) to open the page in.
+  // `bypassCsp` lets a test add its own script (axe-core); `init` runs in the
+  // page before its own script.
+  session.openPage = async (url = pageUrl, { keepStorage = false, context = session.browser, width = 1280, bypassCsp = false, init } = {}) => {
+    const page = await context.newPage();
+    await page.setBypassCSP(bypassCsp);
+    if (!keepStorage) {
+      await page.evaluateOnNewDocument(() => localStorage.clear());
+    }
+    if (init) {
+      await page.evaluateOnNewDocument(init);
+    }
+    await page.setViewport({ width, height: 1000 });
+    const { problems } = session;
+    page.on('console', (message) => {
+      if (['error', 'warn'].includes(message.type())) {
+        problems.push(`${message.type()}: ${message.text()}`);
+      }
+    });
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+    const downloads = mkdtempSync(join(session.scratch, 'downloads-'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior',
+      { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+    await page.goto(url, { waitUntil: 'load' });
+    page.downloads = downloads;
+    page.downloadEvents = cdp;
+    return page;
+  };
+  return session;
+}
+
+// Clicks `selector` and returns the one file it downloads: its name and bytes.
+// Chromium may show the file under its final name before its bytes are in, so
+// the file is read only once Chromium reports the download complete.
+export async function download(page, selector) {
+  for (const name of readdirSync(page.downloads)) {
+    rmSync(join(page.downloads, name));
+  }
+  const events = page.downloadEvents;
+  let onProgress;
+  let timer;
+  const finished = new Promise((resolve, reject) => {
+    onProgress = (event) => {
+      if (event.state === 'completed') {
+        resolve();
+      } else if (event.state === 'canceled') {
+        reject(new Error(`${selector}: the download was cancelled`));
+      }
+    };
+    timer = setTimeout(() => reject(new Error(`${selector} downloaded nothing`)), 10000);
+    events.on('Browser.downloadProgress', onProgress);
+  });
+  try {
+    await page.click(selector);
+    await finished;
+  } finally {
+    clearTimeout(timer);
+    events.off('Browser.downloadProgress', onProgress);
+  }
+  const names = readdirSync(page.downloads);
+  assert.equal(names.length, 1, `${selector} left ${names.join(', ')}`);
+  return { name: names[0], bytes: readFileSync(join(page.downloads, names[0])) };
+}
+
+// Drops a file with `bytes` on the editor, as a user drags one from a folder.
+export async function dropFile(page, bytes, name) {
+  await page.evaluate((content, fileName) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(content)], fileName));
+    document.getElementById('source').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [...bytes], name);
+}
+
+export async function pressWithControl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+// Puts the caret at the start of `line` (1-based) of the editor.
+export async function goToLine(page, line) {
+  await page.click('#source');
+  await pressWithControl(page, 'Home');
+  for (let count = 1; count < line; ++count) {
+    await page.keyboard.press('ArrowDown');
+  }
+}
+
+export async function chooseExample(page, index) {
+  await page.click('#examples summary');
+  await page.click(`#example-list [data-example="${index}"]`);
+}
+
+// Replaces the editor's text by typing it, then assembles with Ctrl+Enter.
+export async function typeSource(page, text) {
+  await page.click('#source');
+  await pressWithControl(page, 'KeyA');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(text);
+  await pressWithControl(page, 'Enter');
+}
+
+export const sourceText = (page) => page.evaluate(() => window.rezaroPage.source());
+export const noticeOf = (page, key) => page.$eval(`#notices [data-notice="${key}"]`,
+  (element) => ({ kind: element.className.replace('notice ', ''), text: element.textContent })).catch(() => null);
