@@ -15,6 +15,7 @@
 #include "runner/run_options.h"
 #include "runner/runner_texts.h"
 #include "runner/trace.h"
+#include "source/host_source.h"
 
 namespace rezaro {
 
@@ -178,9 +179,10 @@ class Runner {
         }
         return CompletedExitStatus;
       case RunnerAction::Check:
-        return checkFiles(options, {io_.host, outputFacts_, output_, outputTexts_, errorTexts_,
-                                    io_.language == UserLanguage::English ? TextForm::English
-                                                                          : TextForm::Japanese});
+        return checkFiles(
+            options,
+            {files_, io_.host.console(), outputFacts_, output_, outputTexts_, errorTexts_,
+             io_.language == UserLanguage::English ? TextForm::English : TextForm::Japanese});
       case RunnerAction::Disassemble:
       case RunnerAction::Run:
         break;
@@ -190,9 +192,10 @@ class Runner {
 
   int runFile(const RunnerOptions& options) {
     const std::string file(options.file);
-    const LoadedProgram loaded = namesImageFile(file)
-                                     ? loadImageFile(file.c_str(), io_.host)
-                                     : loadSourceFile(file.c_str(), io_.host, outputFacts_);
+    const LoadedProgram loaded =
+        namesImageFile(file)
+            ? loadImageFile(file.c_str(), files_)
+            : loadSourceFile(file.c_str(), files_, io_.host.console(), outputFacts_);
     switch (loaded.problem) {
       case LoadProblem::NotOpened:
         errorTexts_.print(texts::fileNotOpened, {{file, true}});
@@ -254,6 +257,7 @@ class Runner {
   }
 
   RunnerIo io_;
+  HostSource files_{io_.host};
   TerminalFacts outputFacts_;
   TerminalFacts errorFacts_;
   ConsoleStyle outputStyle_;
