@@ -6,14 +6,11 @@
 #include <variant>
 #include <vector>
 
+#include "processor/clock_count.h"
 #include "processor/input_schedule.h"
 #include "processor/processor.h"
 
 namespace rezaro {
-
-// The most clocks one run may ask for, and the latest clock a switch change
-// may name.
-inline constexpr std::uint64_t MaxClocks = 1'000'000'000'000;
 
 enum class RunnerAction { Run, Disassemble, Check, Help, Version };
 enum class TraceFormat { Text, Json, Vcd, Csv };
