@@ -44,7 +44,7 @@ std::optional<std::string> settleImageName(const AssemblerNames& names, Console&
 
 // The run after the banner, its files through `host`.
 RunFailure assembleFiles(const AssemblerNames& names, Host& host, Console& console,
-                         RunOutcome& outcome) {
+                         AssemblerOutcome& outcome) {
   const std::string sourceName(names.source);
   outcome.failureSubject = sourceName;
   HostSource source(host);
@@ -84,7 +84,7 @@ Assembly assembleListing(ByteSource& source, Console& console, std::string_view 
   return assemble(source, &printer);
 }
 
-RunFailure closeAssembly(const AssemblerNames& names, Console& console, RunOutcome& outcome,
+RunFailure closeAssembly(const AssemblerNames& names, Console& console, AssemblerOutcome& outcome,
                          const ImageWriter& writeImage) {
   const Assembly& assembly = outcome.assembly;
   outcome.status = assembly.counts.errorCount;
@@ -104,17 +104,17 @@ RunFailure closeAssembly(const AssemblerNames& names, Console& console, RunOutco
   return failure;
 }
 
-void endRun(Console& console, RunOutcome& outcome) {
+void printUsageAfterFailure(Console& console, AssemblerOutcome& outcome) {
   if (outcome.failure != RunFailure::None) {
     printUsage(console);
     outcome.status = UsageExitStatus;
   }
 }
 
-RunOutcome runAssembler(int argumentCount, const char* const* arguments, Host& host) {
+AssemblerOutcome runAssembler(int argumentCount, const char* const* arguments, Host& host) {
   Console console(host.console());
   printBanner(console);
-  RunOutcome outcome;
+  AssemblerOutcome outcome;
   // Argument 0 is the program's name, when there is one.
   const std::vector<std::string_view> words(arguments + 1, arguments + std::max(argumentCount, 1));
   if (const std::optional<AssemblerNames> names = readCommandLine(words)) {
@@ -122,11 +122,11 @@ RunOutcome runAssembler(int argumentCount, const char* const* arguments, Host& h
   } else {
     outcome.failure = RunFailure::Usage;
   }
-  endRun(console, outcome);
+  printUsageAfterFailure(console, outcome);
   return outcome;
 }
 
-RunOutcome runWords(const std::vector<std::string>& words, Host& host) {
+AssemblerOutcome runAssembler(const std::vector<std::string>& words, Host& host) {
   std::vector<const char*> arguments;
   arguments.reserve(words.size() + 1);
   for (const std::string& word : words) {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/assembler_outcome.h"
 #include "driver/completion.h"
-#include "driver/run_outcome.h"
 
 namespace rezaro {
 
@@ -41,18 +41,19 @@ struct AssemblerNames {
 // `writeImage`, no file touched but through it. Fills `outcome` and returns
 // its failure.
 [[nodiscard]] RunFailure closeAssembly(const AssemblerNames& names, Console& console,
-                                       RunOutcome& outcome, const ImageWriter& writeImage);
+                                       AssemblerOutcome& outcome, const ImageWriter& writeImage);
 
-// The end of every run: the usage text and its status after a failure.
-void endRun(Console& console, RunOutcome& outcome);
+// The end of every run of rezaro: after a failure, the usage text and its status.
+void printUsageAfterFailure(Console& console, AssemblerOutcome& outcome);
 
 // The whole run for one command line (argument 0 is the program's name), all
 // of its I/O through `host`. The arguments are only read: a derived image name
 // is the run's own copy. The outcome's status is the exit status: the error
 // count, or UsageExitStatus.
-[[nodiscard]] RunOutcome runAssembler(int argumentCount, const char* const* arguments, Host& host);
+[[nodiscard]] AssemblerOutcome runAssembler(int argumentCount, const char* const* arguments,
+                                            Host& host);
 
 // The same for a command line of `words`, the program's name first.
-[[nodiscard]] RunOutcome runWords(const std::vector<std::string>& words, Host& host);
+[[nodiscard]] AssemblerOutcome runAssembler(const std::vector<std::string>& words, Host& host);
 
 }  // namespace rezaro

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "driver/run_outcome.h"
+#include "driver/assembler_outcome.h"
 #include "platform/host.h"
 
 namespace rezaro {

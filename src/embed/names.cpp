@@ -8,7 +8,7 @@
 #include "checks/check_parser.h"
 #include "diagnostics/messages.h"
 #include "diagnostics/version.h"
-#include "driver/run_outcome.h"
+#include "driver/assembler_outcome.h"
 #include "embed/rezaro.h"
 #include "image/image_reader.h"
 #include "runner/check_texts.h"

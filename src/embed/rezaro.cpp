@@ -76,7 +76,7 @@ std::string_view asArgument(std::string_view word) { return word.substr(0, word.
 // name that leaves it, or whose folder the source is not in, cannot be
 // created, and one that names the source is refused.
 RunFailure assembleInFolder(std::string_view sourceBytes, const AssemblerNames& names,
-                            Console& console, RunOutcome& outcome,
+                            Console& console, AssemblerOutcome& outcome,
                             std::optional<std::string>& image) {
   outcome.failureSubject = names.source;
   const std::string sourceFile = fileInFolder(names.source);
@@ -122,7 +122,7 @@ Assembly assemble(std::string_view sourceBytes, std::string_view sourceName,
     arguments.push_back(asArgument(*imageName));
   }
   KeptOutput output;
-  RunOutcome outcome;
+  AssemblerOutcome outcome;
   std::optional<std::string> image;
   {
     Console console(output);
@@ -132,7 +132,7 @@ Assembly assemble(std::string_view sourceBytes, std::string_view sourceName,
     } else {
       outcome.failure = RunFailure::Usage;
     }
-    endRun(console, outcome);
+    printUsageAfterFailure(console, outcome);
   }
   Assembly assembly;
   assembly.console = std::move(output.bytes);

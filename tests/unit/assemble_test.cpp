@@ -335,7 +335,7 @@ class ManyLineFeedsHost final : public Host {
 TEST(Assemble, CountsLinesBeyondTwoToThe31) {
   constexpr std::uint64_t LineFeeds = (std::uint64_t{1} << 31) + 5;
   ManyLineFeedsHost host(LineFeeds);
-  const RunOutcome outcome = runWords({"rezaro", "big.asm"}, host);
+  const AssemblerOutcome outcome = runAssembler({"rezaro", "big.asm"}, host);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.assembly.slots[0].statement.line, 1U);
   EXPECT_EQ(outcome.assembly.slots[1].statement.line, LineFeeds + 2);
