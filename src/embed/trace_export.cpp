@@ -73,7 +73,8 @@ class EditedRun {
   }
 
   // The last stretch, which ends as rezaro-run's run does.
-  ExecutionEnd runToEnd(std::uint64_t from, const rezaro::MachineState& start, std::uint64_t clocks) {
+  ExecutionEnd runToEnd(std::uint64_t from, const rezaro::MachineState& start,
+                        std::uint64_t clocks) {
     ExecutionPlan plan;
     plan.clocks = clocks - from;
     plan.start = start;

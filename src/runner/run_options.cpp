@@ -80,7 +80,11 @@ ScheduleReading inputSchedule(std::string_view value) {
 }
 
 // The values of --format and --report, in the order of their enums.
-constexpr std::array<std::string_view, 4> TraceFormatNames = {"text", "json", "vcd", "csv"};
+constexpr std::array TraceFormatNames = {
+#define REZARO_TRACE_FORMAT(enumerator, name) std::string_view(name),
+#include "runner/trace_format.def"
+#undef REZARO_TRACE_FORMAT
+};
 constexpr std::array<std::string_view, 4> ReportFormatNames = {"text", "json", "junit", "csv"};
 
 enum class OptionKind { Flag, Valued, Unknown };

@@ -13,7 +13,11 @@
 namespace rezaro {
 
 enum class RunnerAction { Run, Disassemble, Check, Help, Version };
-enum class TraceFormat { Text, Json, Vcd, Csv };
+enum class TraceFormat {
+#define REZARO_TRACE_FORMAT(enumerator, name) enumerator,
+#include "runner/trace_format.def"
+#undef REZARO_TRACE_FORMAT
+};
 enum class ReportFormat { Text, Json, Junit, Csv };
 enum class TraceShow { All, Final };
 

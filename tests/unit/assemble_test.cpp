@@ -277,6 +277,7 @@ TEST(EmbedTexts, ServesEachTextByCodeAndByName) {
   EXPECT_EQ(nameOf(Expectation::AtHalt), "atHalt");
   EXPECT_EQ(nameOf(CheckShortfall::LampsLate), "lampsLate");
   EXPECT_EQ(nameOf(Clock::TenHertz), "10");
+  EXPECT_EQ(nameOf(TraceFormat::Vcd), "vcd");
   for (const std::span<const Text> texts : {assemblerTexts(), checkTexts()}) {
     std::set<std::string_view> names;
     for (const Text& text : texts) {
