@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "processor/clock_count.h"
 #include "processor/input_schedule.h"
 #include "processor/machine_state.h"
 
 namespace rezaro {
-
-// The latest clock a check may name, as for rezaro-run's --steps and --in.
-inline constexpr std::uint64_t CheckClockLimit = 1'000'000'000'000;
 
 // What a check expects of the machine after one clock; a value left out is
 // not looked at.

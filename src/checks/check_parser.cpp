@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "processor/clock_count.h"
 #include "source/byte_classes.h"
 
 namespace rezaro {
@@ -34,24 +35,6 @@ std::optional<std::uint8_t> bitsValue(std::string_view word) {
     value = value * 2 + static_cast<unsigned>(digit - '0');
   }
   return static_cast<std::uint8_t>(value);
-}
-
-// A decimal number no greater than `limit`.
-std::optional<std::uint64_t> decimalValue(std::string_view word, std::uint64_t limit) {
-  if (word.empty()) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  for (const char digit : word) {
-    if (digit < '0' || digit > '9') {
-      return std::nullopt;
-    }
-    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
-    if (value > limit) {
-      return std::nullopt;
-    }
-  }
-  return value;
 }
 
 // A word (letters and digits), a sign, a run of other bytes, or the end of
@@ -320,7 +303,7 @@ class CheckParser {
       return bitsValue(word);
     }
     const std::optional<std::uint64_t> address =
-        word.size() <= 2 ? decimalValue(word, 15) : std::nullopt;
+        word.size() <= 2 ? decimalNumber(word, 15) : std::nullopt;
     if (!address) {
       return std::nullopt;
     }
@@ -335,8 +318,8 @@ class CheckParser {
 
   std::optional<std::uint64_t> readNumber(std::uint64_t least, CheckProblem problem) {
     const Token word = peek();
-    const std::optional<std::uint64_t> value = decimalValue(word.text, CheckClockLimit);
-    if (!value || *value < least) {
+    const std::optional<std::uint64_t> value = clockNumber(word.text, least);
+    if (!value) {
       fail(problem, word);
       return std::nullopt;
     }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/charset.h"
+
 namespace rezaro {
 
 namespace {
@@ -11,8 +13,6 @@ bool namesUtf8(std::string_view codeset) {
   // glibc and macOS say "UTF-8"; other systems spell it without the dash.
   return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
 }
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A locale name such as "en_US.UTF-8" or "ja_JP.utf8@modifier" names its
 // character set behind the period.
@@ -28,7 +28,7 @@ bool localeNameSaysUtf8(std::string_view name) {
     return false;
   }
   for (std::size_t i = 0; i < codeset.size(); ++i) {
-    lower[i] = lowerAscii(codeset[i]);
+    lower[i] = toLowerAscii(codeset[i]);
   }
   codeset = std::string_view(lower, codeset.size());
   return codeset == "utf-8" || codeset == "utf8";

@@ -1,12 +1,10 @@
 #include "driver/command_line.h"
 
-#include <cstring>
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "diagnostics/console.h"
-#include "diagnostics/messages.h"
-#include "driver/completion.h"
 #include "listing/listing_printer.h"
 #include "source/byte_classes.h"
 #include "source/host_source.h"
@@ -17,9 +15,7 @@ namespace {
 
 constexpr std::size_t ExtensionLength = 4;
 
-bool isHelpSwitch(const char* argument) {
-  return std::strcmp(argument, "/?") == 0 || std::strcmp(argument, "-?") == 0;
-}
+bool isHelpSwitch(std::string_view argument) { return argument == "/?" || argument == "-?"; }
 
 bool endsInSourceExtension(std::string_view name) {
   if (name.size() < ExtensionLength) {
@@ -35,77 +31,102 @@ bool endsInSourceExtension(std::string_view name) {
 }
 
 // The image name: given, or derived from the source name into a copy of it.
-std::optional<std::string> settleImageName(int argumentCount, const char* const* arguments,
-                                           Console& console) {
-  if (argumentCount == 3) {
-    return arguments[2];
+std::optional<std::string> settleImageName(const AssemblerNames& names, Console& console) {
+  if (names.image) {
+    return std::string(*names.image);
   }
-  std::string name = arguments[1];
+  std::string name(names.source);
   if (!deriveOutputName(name, console)) {
     return std::nullopt;
   }
   return name;
 }
 
-// The run after the banner, printing into `console`; every failure but the
-// usage text's own makes it print the usage text.
-RunFailure runCommandLine(int argumentCount, const char* const* arguments, Host& host,
-                          Console& console, RunOutcome& outcome) {
-  if (argumentCount < 2 || argumentCount > 3 || isHelpSwitch(arguments[1])) {
-    return RunFailure::Usage;
-  }
-  const char* sourceName = arguments[1];
-  HostSource source(host);
+// The run after the banner, its files through `host`.
+RunFailure assembleFiles(const AssemblerNames& names, Host& host, Console& console,
+                         AssemblerOutcome& outcome) {
+  const std::string sourceName(names.source);
   outcome.failureSubject = sourceName;
-  if (!source.open(sourceName)) {
-    console.printWithText(messages::sourceNotOpened, sourceName);
+  HostSource source(host);
+  if (!source.open(sourceName.c_str())) {
+    printFailureMessage(console, RunFailure::SourceNotOpened, sourceName);
     return RunFailure::SourceNotOpened;
   }
-  ListingPrinter printer(console, sourceName);
-  outcome.assembly = assemble(source, &printer);
+  outcome.assembly = assembleListing(source, console, sourceName);
   source.close();
-  const Assembly& assembly = outcome.assembly;
-  outcome.status = assembly.counts.errorCount;
-  if (printReadFailure(console, assembly.read, sourceName)) {
-    return RunFailure::SourceNotRead;
-  }
-  const std::optional<std::string> imageName = settleImageName(argumentCount, arguments, console);
-  if (!imageName) {
-    return RunFailure::NameNotDerivable;
-  }
-  outcome.failureSubject = *imageName;
-  const RunFailure failure =
-      completeAssembly(imageName->c_str(), host, console, assembly.counts, assembly.image());
-  if (failure == RunFailure::None && assembly.counts.errorCount == 0) {
-    outcome.imageName = *imageName;
-  }
-  return failure;
+  return closeAssembly(names, console, outcome, imageWriterOf(host));
 }
 
 }  // namespace
 
+std::optional<AssemblerNames> readCommandLine(std::span<const std::string_view> arguments) {
+  if (arguments.empty() || arguments.size() > 2 || isHelpSwitch(arguments[0])) {
+    return std::nullopt;
+  }
+  AssemblerNames names{arguments[0], std::nullopt};
+  if (arguments.size() == 2) {
+    names.image = arguments[1];
+  }
+  return names;
+}
+
 bool deriveOutputName(std::string& name, Console& console) {
   if (!endsInSourceExtension(name)) {
-    console.print(messages::outputNameNotDerived);
+    printFailureMessage(console, RunFailure::NameNotDerivable, name);
     return false;
   }
   name.replace(name.size() - ExtensionLength, ExtensionLength, ".zir");
   return true;
 }
 
-RunOutcome runAssembler(int argumentCount, const char* const* arguments, Host& host) {
-  Console console(host.console());
-  printBanner(console);
-  RunOutcome outcome;
-  outcome.failure = runCommandLine(argumentCount, arguments, host, console, outcome);
+Assembly assembleListing(ByteSource& source, Console& console, std::string_view sourceName) {
+  ListingPrinter printer(console, sourceName);
+  return assemble(source, &printer);
+}
+
+RunFailure closeAssembly(const AssemblerNames& names, Console& console, AssemblerOutcome& outcome,
+                         const ImageWriter& writeImage) {
+  const Assembly& assembly = outcome.assembly;
+  outcome.status = assembly.counts.errorCount;
+  if (printReadFailure(console, assembly.read, names.source)) {
+    return RunFailure::SourceNotRead;
+  }
+  const std::optional<std::string> imageName = settleImageName(names, console);
+  if (!imageName) {
+    return RunFailure::NameNotDerivable;
+  }
+  outcome.failureSubject = *imageName;
+  const RunFailure failure =
+      completeAssembly(imageName->c_str(), writeImage, console, assembly.counts, assembly.image());
+  if (failure == RunFailure::None && assembly.counts.errorCount == 0) {
+    outcome.imageName = *imageName;
+  }
+  return failure;
+}
+
+void printUsageAfterFailure(Console& console, AssemblerOutcome& outcome) {
   if (outcome.failure != RunFailure::None) {
     printUsage(console);
     outcome.status = UsageExitStatus;
   }
+}
+
+AssemblerOutcome runAssembler(int argumentCount, const char* const* arguments, Host& host) {
+  Console console(host.console());
+  printBanner(console);
+  AssemblerOutcome outcome;
+  // Argument 0 is the program's name, when there is one.
+  const std::vector<std::string_view> words(arguments + 1, arguments + std::max(argumentCount, 1));
+  if (const std::optional<AssemblerNames> names = readCommandLine(words)) {
+    outcome.failure = assembleFiles(*names, host, console, outcome);
+  } else {
+    outcome.failure = RunFailure::Usage;
+  }
+  printUsageAfterFailure(console, outcome);
   return outcome;
 }
 
-RunOutcome runWords(const std::vector<std::string>& words, Host& host) {
+AssemblerOutcome runAssembler(const std::vector<std::string>& words, Host& host) {
   std::vector<const char*> arguments;
   arguments.reserve(words.size() + 1);
   for (const std::string& word : words) {

@@ -5,48 +5,62 @@
 #include "diagnostics/messages.h"
 #include "image/image_format.h"
 #include "listing/listing_printer.h"
-#include "platform/host.h"
 
 namespace rezaro {
 
 namespace {
 
-// Writes the image file; returns None, or after printing why, the reason it
-// was not written.
-RunFailure writeImageFile(const char* outputName, const ProgramImage& program, Host& host,
-                          Console& console) {
-  switch (host.writeImage(outputName, formatImage(program).view())) {
+RunFailure failureOf(ImageWriteOutcome outcome) {
+  switch (outcome) {
     case ImageWriteOutcome::Written:
       return RunFailure::None;
     case ImageWriteOutcome::NamesSource:
-      console.printWithText(messages::outputIsSource, outputName);
       return RunFailure::ImageNamesSource;
     case ImageWriteOutcome::NotCreated:
-      console.printWithText(messages::outputNotCreated, outputName);
       return RunFailure::ImageNotCreated;
     case ImageWriteOutcome::NotWritten:
       break;
   }
-  console.printWithText(messages::outputNotWritten, outputName);
   return RunFailure::ImageNotWritten;
 }
 
 }  // namespace
 
-RunFailure completeAssembly(const char* outputName, Host& host, Console& console,
+void printFailureMessage(Console& console, RunFailure failure, std::string_view subject) {
+  static constexpr const ConsoleText* Messages[] = {
+#define REZARO_RUN_FAILURE(enumerator, name, message) message,
+#include "driver/run_failure.def"
+#undef REZARO_RUN_FAILURE
+  };
+  if (const ConsoleText* message = Messages[static_cast<std::size_t>(failure)]) {
+    console.printWithText(*message, subject);
+  }
+}
+
+RunFailure completeAssembly(const char* outputName, const ImageWriter& writeImage, Console& console,
                             const DiagnosticCounts& counts, const ProgramImage& program) {
   if (counts.errorCount != 0) {
     printErrorSummary(console, counts);
     return RunFailure::None;
   }
   console.print(messages::lineFeed);
-  if (const RunFailure failure = writeImageFile(outputName, program, host, console);
-      failure != RunFailure::None) {
+  const RunFailure failure = failureOf(writeImage(outputName, formatImage(program).view()));
+  if (failure != RunFailure::None) {
+    printFailureMessage(console, failure, outputName);
     return failure;
   }
   console.print(messages::assemblySucceeded);
   printSummaryEnd(console, counts);
   return RunFailure::None;
+}
+
+ImageWriter imageWriterOf(Host& host) {
+  return [&host](const char* name, std::string_view bytes) { return host.writeImage(name, bytes); };
+}
+
+RunFailure completeAssembly(const char* outputName, Host& host, Console& console,
+                            const DiagnosticCounts& counts, const ProgramImage& program) {
+  return completeAssembly(outputName, imageWriterOf(host), console, counts, program);
 }
 
 }  // namespace rezaro

@@ -70,7 +70,7 @@ std::optional<rezaro::Check> coreCheck(const Check& check) {
   core.line = check.line;
   core.title = check.title;
   for (const InputChange& change : check.schedule) {
-    if (change.fromClock > CheckClockLimit || core.schedule.add(change.fromClock, change.in)) {
+    if (change.fromClock > MaxClocks || core.schedule.add(change.fromClock, change.in)) {
       return std::nullopt;
     }
   }

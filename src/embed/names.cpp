@@ -8,7 +8,7 @@
 #include "checks/check_parser.h"
 #include "diagnostics/messages.h"
 #include "diagnostics/version.h"
-#include "driver/run_outcome.h"
+#include "driver/assembler_outcome.h"
 #include "embed/rezaro.h"
 #include "image/image_reader.h"
 #include "runner/check_texts.h"
@@ -109,6 +109,11 @@ constexpr std::string_view CheckShortfallNames[] = {
 #include "checks/check_shortfall.def"
 #undef REZARO_CHECK_SHORTFALL
 };
+constexpr std::string_view TraceFormatNames[] = {
+#define REZARO_TRACE_FORMAT(enumerator, name) name,
+#include "runner/trace_format.def"
+#undef REZARO_TRACE_FORMAT
+};
 
 template <typename Enum, std::size_t Count>
 std::string_view nameIn(const std::string_view (&names)[Count], Enum value) {
@@ -126,6 +131,7 @@ std::string_view nameOf(RunStop stop) { return nameIn(RunStopNames, stop); }
 std::string_view nameOf(Expectation expectation) { return nameIn(ExpectationNames, expectation); }
 std::string_view nameOf(CheckProblem problem) { return nameIn(CheckProblemNames, problem); }
 std::string_view nameOf(CheckShortfall shortfall) { return nameIn(CheckShortfallNames, shortfall); }
+std::string_view nameOf(TraceFormat format) { return nameIn(TraceFormatNames, format); }
 
 std::optional<Text> textOf(Failure failure) {
   constexpr const ConsoleText* Messages[] = {

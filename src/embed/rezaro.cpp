@@ -4,10 +4,14 @@
 
 #include "assembler/diagnostics.h"
 
+#include "diagnostics/console.h"
 #include "diagnostics/messages.h"
 #include "driver/command_line.h"
 #include "embed/conversions.h"
-#include "platform/memory_host.h"
+#include "embed/kept_output.h"
+#include "listing/listing_printer.h"
+#include "platform/folder_names.h"
+#include "source/byte_source.h"
 
 namespace rezaro::embed {
 
@@ -65,6 +69,37 @@ void takeListing(const rezaro::Assembly& record, Assembly& assembly) {
   }
 }
 
+// A word as a command line holds it: up to its first NUL.
+std::string_view asArgument(std::string_view word) { return word.substr(0, word.find('\0')); }
+
+// The run after the banner, in a folder that holds only the source: an image
+// name that leaves it, or whose folder the source is not in, cannot be
+// created, and one that names the source is refused.
+RunFailure assembleInFolder(std::string_view sourceBytes, const AssemblerNames& names,
+                            Console& console, AssemblerOutcome& outcome,
+                            std::optional<std::string>& image) {
+  outcome.failureSubject = names.source;
+  const std::string sourceFile = fileInFolder(names.source);
+  if (sourceFile.empty()) {
+    printFailureMessage(console, RunFailure::SourceNotOpened, names.source);
+    return RunFailure::SourceNotOpened;
+  }
+  MemoryByteSource source(sourceBytes);
+  outcome.assembly = assembleListing(source, console, names.source);
+  return closeAssembly(names, console, outcome,
+                       [&sourceFile, &image](const char* name, std::string_view bytes) {
+                         const std::string file = fileInFolder(name);
+                         if (file == sourceFile) {
+                           return ImageWriteOutcome::NamesSource;
+                         }
+                         if (file.empty() || !folderHolds(file, sourceFile)) {
+                           return ImageWriteOutcome::NotCreated;
+                         }
+                         image = std::string(bytes);
+                         return ImageWriteOutcome::Written;
+                       });
+}
+
 }  // namespace
 
 bool isWarning(Diagnostic diagnostic) {
@@ -82,17 +117,25 @@ std::string_view englishText(Diagnostic diagnostic) { return textOf(diagnostic).
 
 Assembly assemble(std::string_view sourceBytes, std::string_view sourceName,
                   std::optional<std::string_view> imageName) {
-  MemoryHost host;
-  std::vector<std::string> words = {"rezaro", std::string(sourceName)};
-  if (const std::string file = MemoryHost::fileName(words[1].c_str()); !file.empty()) {
-    host.files[file] = std::string(sourceBytes);
-  }
+  std::vector<std::string_view> arguments = {asArgument(sourceName)};
   if (imageName) {
-    words.emplace_back(*imageName);
+    arguments.push_back(asArgument(*imageName));
   }
-  const RunOutcome outcome = runWords(words, host);
+  KeptOutput output;
+  AssemblerOutcome outcome;
+  std::optional<std::string> image;
+  {
+    Console console(output);
+    printBanner(console);
+    if (const std::optional<AssemblerNames> names = readCommandLine(arguments)) {
+      outcome.failure = assembleInFolder(sourceBytes, *names, console, outcome, image);
+    } else {
+      outcome.failure = RunFailure::Usage;
+    }
+    printUsageAfterFailure(console, outcome);
+  }
   Assembly assembly;
-  assembly.console = std::move(host.consoleBytes);
+  assembly.console = std::move(output.bytes);
   assembly.status = outcome.status;
   assembly.failure = static_cast<Failure>(outcome.failure);  // one table: see names.cpp
   if (outcome.failure != RunFailure::None) {
@@ -102,7 +145,7 @@ Assembly assemble(std::string_view sourceBytes, std::string_view sourceName,
   takeListing(outcome.assembly, assembly);
   if (outcome.imageName) {
     assembly.imageName = *outcome.imageName;
-    assembly.image = host.files.at(MemoryHost::fileName(outcome.imageName->c_str()));
+    assembly.image = std::move(image);
   }
   return assembly;
 }

@@ -272,7 +272,11 @@ class Machine {
 
 // --- a run written out as rezaro-run writes its trace
 
-enum class TraceFormat { Text, Json, Vcd, Csv };
+enum class TraceFormat {
+#define REZARO_TRACE_FORMAT(enumerator, name) enumerator,
+#include "runner/trace_format.def"
+#undef REZARO_TRACE_FORMAT
+};
 
 // A state set by hand after clock `clock` (0: before the first), from which
 // the run goes on.
@@ -383,6 +387,7 @@ enum class CheckShortfall {
 [[nodiscard]] std::string_view nameOf(Expectation expectation);
 [[nodiscard]] std::string_view nameOf(CheckProblem problem);
 [[nodiscard]] std::string_view nameOf(CheckShortfall shortfall);
+[[nodiscard]] std::string_view nameOf(TraceFormat format);
 
 // The catalogue text that says why a run failed; none for None and Usage,
 // which the usage text alone says.

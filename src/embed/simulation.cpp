@@ -88,7 +88,7 @@ std::optional<RunResult> Machine::run(const RunRequest& request) {
   RunResult result;
   const Processor processor(program_.codes);
   StepRecorder recorder(result.steps);
-  RunPlan plan;
+  ExecutionPlan plan;
   plan.observer = request.recordSteps ? &recorder : nullptr;
   // With breakpoints, one clock at a time, looking at the slot before each.
   const std::uint64_t stride = request.stopBefore == 0 ? request.clocks : 1;
@@ -101,7 +101,7 @@ std::optional<RunResult> Machine::run(const RunRequest& request) {
     plan.clocks = std::min(stride, left);
     plan.start = coreState(state_);
     plan.clocksBefore = clocks_;
-    const RunEnd outcome = processor.run(*schedule, plan);
+    const ExecutionEnd outcome = processor.run(*schedule, plan);
     left -= outcome.clocks - clocks_;
     clocks_ = outcome.clocks;
     state_ = embedState(outcome.state);

@@ -55,12 +55,12 @@ class EditedRun {
   // replaces the state after it by `state`. A halt before it holds its state
   // until then, as the machine stays where it halted.
   void runToEdit(std::uint64_t from, const rezaro::MachineState& start, const StateEdit& edit) {
-    RunPlan plan;
+    ExecutionPlan plan;
     plan.clocks = edit.clock - from - 1;
     plan.start = start;
     plan.clocksBefore = from;
     plan.observer = &writer_;
-    const RunEnd end = processor_.run(schedule_, plan);
+    const ExecutionEnd end = processor_.run(schedule_, plan);
     const rezaro::MachineState& held = end.state;
     for (std::uint64_t clock = end.clocks + 1; clock <= edit.clock; ++clock) {
       const ClockRecord record{clock, held.pc, processor_.codes()[held.pc],
@@ -73,8 +73,9 @@ class EditedRun {
   }
 
   // The last stretch, which ends as rezaro-run's run does.
-  RunEnd runToEnd(std::uint64_t from, const rezaro::MachineState& start, std::uint64_t clocks) {
-    RunPlan plan;
+  ExecutionEnd runToEnd(std::uint64_t from, const rezaro::MachineState& start,
+                        std::uint64_t clocks) {
+    ExecutionPlan plan;
     plan.clocks = clocks - from;
     plan.start = start;
     plan.clocksBefore = from;

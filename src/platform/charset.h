@@ -10,4 +10,10 @@ enum class Charset {
   Unknown,   // any other set: bytes from 0x80 up may be its letters
 };
 
+// 'A' to 'Z' made small, as names of character sets are compared; every other
+// byte stays as it is.
+constexpr char toLowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace rezaro

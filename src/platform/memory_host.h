@@ -12,7 +12,8 @@ namespace rezaro {
 // one working folder, and no devices. A folder exists while a file lies in it.
 class MemoryHost final : public Host, public ConsoleSink {
  public:
-  // Files by their name relative to the working folder, '/' between folders.
+  // Files by their name relative to the working folder, as fileInFolder()
+  // gives it.
   std::map<std::string, std::string> files;
   std::string consoleBytes;
   Charset charset = Charset::Unknown;  // the locale's, as a test sets it
@@ -28,10 +29,6 @@ class MemoryHost final : public Host, public ConsoleSink {
   ConsoleSink& console() override { return *this; }
   void write(const char* bytes, std::size_t size) override { consoleBytes.append(bytes, size); }
   Charset localeCharset() override { return charset; }
-
-  // The key of `name` in `files` ("./a" is "a"), or empty when it cannot name a
-  // file there.
-  [[nodiscard]] static std::string fileName(const char* name);
 
  private:
   [[nodiscard]] bool folderExists(const std::string& file) const;

@@ -23,6 +23,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/charset.h"
 #include "platform/image_replacement.h"
 #include "platform/system_host.h"
 
@@ -406,15 +407,13 @@ const char* localeSetting() {
   return nullptr;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A character set's name, as nl_langinfo() or a locale name behind its period
 // spells it ("UTF-8", "utf8", "SJIS", "Shift_JIS", "CP932").
 Charset charsetNamed(std::string_view name) {
   std::string plain;
   for (const char c : name.substr(0, name.find('@'))) {
     if (c != '-' && c != '_') {
-      plain += lowerAscii(c);
+      plain += toLowerAscii(c);
     }
   }
   if (plain == "utf8") {

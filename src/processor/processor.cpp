@@ -115,9 +115,9 @@ inline void step(const SlotRoute* routes, Packed& state) {
 }
 
 // A run, one stretch of unchanging switches after another.
-class Run {
+class Execution {
  public:
-  Run(const Processor& processor, const InputSchedule& schedule, const RunPlan& plan)
+  Execution(const Processor& processor, const InputSchedule& schedule, const ExecutionPlan& plan)
       : processor_(processor),
         routes_(processor.routes().data()),
         schedule_(schedule),
@@ -129,7 +129,7 @@ class Run {
              std::min(plan.clocks, std::numeric_limits<std::uint64_t>::max() - plan.clocksBefore)) {
   }
 
-  RunEnd toEnd() {
+  ExecutionEnd toEnd() {
     while (clock_ < end_) {
       setSwitches(schedule_.inputAt(clock_ + 1));
       const std::optional<std::uint64_t> change = schedule_.changeAfter(clock_ + 1);
@@ -248,8 +248,8 @@ MachineState Processor::clock(const MachineState& state, std::uint8_t in) const 
   return unpack(packed);
 }
 
-RunEnd Processor::run(const InputSchedule& schedule, const RunPlan& plan) const {
-  return Run(*this, schedule, plan).toEnd();
+ExecutionEnd Processor::run(const InputSchedule& schedule, const ExecutionPlan& plan) const {
+  return Execution(*this, schedule, plan).toEnd();
 }
 
 }  // namespace rezaro

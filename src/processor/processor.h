@@ -32,7 +32,8 @@ enum class Stepping {
   EveryClock,   // every clock is executed, as a benchmark of the stepping wants
 };
 
-struct RunPlan {
+// Which clocks the processor is to execute, from where, and who watches them.
+struct ExecutionPlan {
   std::uint64_t clocks = 0;        // at most this many clocks; a halt ends the run sooner
   MachineState start{};            // the reset state unless a run goes on from elsewhere
   std::uint64_t clocksBefore = 0;  // clocks from reset to `start`: the schedule counts from reset
@@ -40,7 +41,8 @@ struct RunPlan {
   Stepping stepping = Stepping::SkipRepeats;
 };
 
-struct RunEnd {
+// Where an execution stopped.
+struct ExecutionEnd {
   MachineState state;        // after the last clock run
   std::uint64_t clocks = 0;  // clocks from reset, the halting clock included
   // The last clock left the state as it found it and the schedule changes the
@@ -71,7 +73,7 @@ class Processor {
 
   // One clock from `state` with the switches at `in`.
   [[nodiscard]] MachineState clock(const MachineState& state, std::uint8_t in) const;
-  [[nodiscard]] RunEnd run(const InputSchedule& schedule, const RunPlan& plan) const;
+  [[nodiscard]] ExecutionEnd run(const InputSchedule& schedule, const ExecutionPlan& plan) const;
 
   [[nodiscard]] const ProgramCodes& codes() const { return codes_; }
   [[nodiscard]] const std::array<SlotRoute, 16>& routes() const { return routes_; }

@@ -11,7 +11,6 @@
 #include "runner/check_report.h"
 #include "runner/exit_status.h"
 #include "runner/program_loader.h"
-#include "source/host_source.h"
 
 namespace rezaro {
 
@@ -23,22 +22,22 @@ struct FileBytes {
   std::string bytes;
 };
 
-FileBytes readWholeFile(const std::string& name, Host& host) {
+FileBytes readWholeFile(const std::string& name, FileReader& files) {
   FileBytes file;
-  if (!host.openSource(name.c_str())) {
+  if (!files.open(name.c_str())) {
     file.problem = FileProblem::NotOpened;
     return file;
   }
   char chunk[1 << 16];
   std::size_t got = 0;
   do {
-    got = host.readSource(reinterpret_cast<unsigned char*>(chunk), sizeof chunk);
+    got = files.read(reinterpret_cast<unsigned char*>(chunk), sizeof chunk);
     file.bytes.append(chunk, got);
   } while (got == sizeof chunk);
-  if (host.sourceFailed()) {
+  if (files.failed()) {
     file.problem = FileProblem::NotRead;
   }
-  host.closeSource();
+  files.close();
   return file;
 }
 
@@ -122,7 +121,7 @@ class CheckRunner {
 
  private:
   bool readSharedChecks(const std::string& name) {
-    const FileBytes file = readWholeFile(name, io_.host);
+    const FileBytes file = readWholeFile(name, io_.files);
     if (file.problem != FileProblem::None) {
       io_.errors.print(file.problem == FileProblem::NotOpened ? runner_texts::fileNotOpened
                                                               : runner_texts::fileNotRead,
@@ -154,9 +153,9 @@ class CheckRunner {
   // The file's program; a source's own checks go into `file` on the way.
   LoadedProgram loadWithOwnChecks(CheckedFile& file) {
     if (namesImageFile(file.name)) {
-      return loadImageFile(file.name.c_str(), io_.host);
+      return loadImageFile(file.name.c_str(), io_.files);
     }
-    HostSource source(io_.host);
+    FileReader& source = io_.files;
     if (!source.open(file.name.c_str())) {
       file.problem = FileProblem::NotOpened;
       return {};
@@ -165,15 +164,16 @@ class CheckRunner {
     CheckedSource checked(source, checks);
     const Assembly assembly = assemble(checked);
     checked.readRest();
-    if (source.failed()) {
+    const bool failed = source.failed();
+    source.close();
+    if (failed) {
       file.problem = FileProblem::NotRead;
       return {};
     }
-    source.close();
     CheckList own = checks.finish();
     noteMalformed(file.name, own.errors);
     addChecks(file, std::move(own.checks), file.name, false);
-    return programOf(assembly, file.name.c_str(), io_.host.console(), io_.outputFacts);
+    return programOf(assembly, file.name.c_str(), io_.console, io_.outputFacts);
   }
 
   // Every check of `file` on its program, unless the program could not be had.

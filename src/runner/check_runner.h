@@ -8,6 +8,7 @@
 #include "runner/output_buffer.h"
 #include "runner/run_options.h"
 #include "runner/runner_texts.h"
+#include "source/file_reader.h"
 
 namespace rezaro {
 
@@ -15,7 +16,8 @@ namespace rezaro {
 // JSON, JUnit XML or CSV, whose messages are in `jsonForm`, UTF-8), and
 // messages on standard error.
 struct CheckIo {
-  Host& host;
+  FileReader& files;
+  ConsoleSink& console;  // standard output, which encodes names in a listing
   const TerminalFacts& outputFacts;
   OutputBuffer& output;
   TextPrinter& report;

@@ -7,7 +7,6 @@
 #include "diagnostics/console.h"
 #include "listing/listing_printer.h"
 #include "source/byte_classes.h"
-#include "source/host_source.h"
 
 namespace rezaro {
 
@@ -67,17 +66,17 @@ bool namesImageFile(std::string_view name) {
   return true;
 }
 
-LoadedProgram loadImageFile(const char* name, Host& host) {
+LoadedProgram loadImageFile(const char* name, FileReader& files) {
   LoadedProgram loaded;
-  if (!host.openSource(name)) {
+  if (!files.open(name)) {
     loaded.problem = LoadProblem::NotOpened;
     return loaded;
   }
   // One byte more than the reader takes tells a longer file apart.
   std::string bytes(ImageFileLimit + 1, '\0');
-  bytes.resize(host.readSource(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()));
-  const bool failed = host.sourceFailed();
-  host.closeSource();
+  bytes.resize(files.read(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()));
+  const bool failed = files.failed();
+  files.close();
   if (failed) {
     loaded.problem = LoadProblem::NotRead;
     return loaded;
@@ -92,16 +91,16 @@ LoadedProgram loadImageFile(const char* name, Host& host) {
   return loaded;
 }
 
-LoadedProgram loadSourceFile(const char* name, Host& host, const TerminalFacts& facts) {
+LoadedProgram loadSourceFile(const char* name, FileReader& files, ConsoleSink& console,
+                             const TerminalFacts& facts) {
   LoadedProgram loaded;
-  HostSource source(host);
-  if (!source.open(name)) {
+  if (!files.open(name)) {
     loaded.problem = LoadProblem::NotOpened;
     return loaded;
   }
-  const Assembly assembly = assemble(source);
-  source.close();
-  return programOf(assembly, name, host.console(), facts);
+  const Assembly assembly = assemble(files);
+  files.close();
+  return programOf(assembly, name, console, facts);
 }
 
 LoadedProgram programOf(const Assembly& assembly, const char* name, ConsoleSink& console,

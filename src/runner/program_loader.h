@@ -7,6 +7,7 @@
 #include "image/image_reader.h"
 #include "image/program_image.h"
 #include "platform/host.h"
+#include "source/file_reader.h"
 
 namespace rezaro {
 
@@ -30,15 +31,15 @@ struct LoadedProgram {
 // names a source.
 [[nodiscard]] bool namesImageFile(std::string_view name);
 
-// Reads the image file `name` through the host, never more than one byte
-// beyond what an image file may hold.
-[[nodiscard]] LoadedProgram loadImageFile(const char* name, Host& host);
+// Reads the image file `name` from `files`, never more than one byte beyond
+// what an image file may hold.
+[[nodiscard]] LoadedProgram loadImageFile(const char* name, FileReader& files);
 
-// Assembles the source `name` as `rezaro name` would, reading it through the
-// host but writing nothing: the listing that rezaro would print, in the form
-// that a console with `facts` shows, is kept for a source with errors.
-[[nodiscard]] LoadedProgram loadSourceFile(const char* name, Host& host,
-                                           const TerminalFacts& facts);
+// Assembles the source `name` as `rezaro name` would, reading it from `files`
+// but writing nothing: the listing that rezaro would print on `console`, in
+// the form that a console with `facts` shows, is kept for a source with errors.
+[[nodiscard]] LoadedProgram loadSourceFile(const char* name, FileReader& files,
+                                           ConsoleSink& console, const TerminalFacts& facts);
 
 // The program of an assembly of the source `name`, or its problem, as
 // loadSourceFile() gives it; `console` encodes the name in the listing.

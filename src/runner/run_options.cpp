@@ -7,27 +7,6 @@ namespace rezaro {
 
 namespace {
 
-// A decimal number from `least` to MaxClocks, digits only.
-std::optional<std::uint64_t> clockCount(std::string_view text, std::uint64_t least) {
-  if (text.empty()) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > MaxClocks) {
-      return std::nullopt;
-    }
-  }
-  if (value < least) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // Four binary digits, bit 3 first.
 std::optional<std::uint8_t> switchBits(std::string_view text) {
   if (text.size() < 4) {
@@ -66,7 +45,7 @@ std::optional<OptionError> addInputPart(InputSchedule& schedule, std::string_vie
     if (part[4] != '@') {
       return error;
     }
-    const std::optional<std::uint64_t> named = clockCount(part.substr(5), 1);
+    const std::optional<std::uint64_t> named = clockNumber(part.substr(5), 1);
     error.problem = OptionProblem::InClock;
     if (!named) {
       return error;
@@ -101,7 +80,11 @@ ScheduleReading inputSchedule(std::string_view value) {
 }
 
 // The values of --format and --report, in the order of their enums.
-constexpr std::array<std::string_view, 4> TraceFormatNames = {"text", "json", "vcd", "csv"};
+constexpr std::array TraceFormatNames = {
+#define REZARO_TRACE_FORMAT(enumerator, name) std::string_view(name),
+#include "runner/trace_format.def"
+#undef REZARO_TRACE_FORMAT
+};
 constexpr std::array<std::string_view, 4> ReportFormatNames = {"text", "json", "junit", "csv"};
 
 enum class OptionKind { Flag, Valued, Unknown };
@@ -249,7 +232,7 @@ class OptionReader {
   }
 
   void takeSteps(std::string_view value) {
-    const std::optional<std::uint64_t> steps = clockCount(value, 0);
+    const std::optional<std::uint64_t> steps = clockNumber(value, 0);
     if (!steps) {
       error_ = OptionError{OptionProblem::Steps, "--steps", value, {}, {}};
       return;

@@ -6,17 +6,18 @@
 #include <variant>
 #include <vector>
 
+#include "processor/clock_count.h"
 #include "processor/input_schedule.h"
 #include "processor/processor.h"
 
 namespace rezaro {
 
-// The most clocks one run may ask for, and the latest clock a switch change
-// may name.
-inline constexpr std::uint64_t MaxClocks = 1'000'000'000'000;
-
 enum class RunnerAction { Run, Disassemble, Check, Help, Version };
-enum class TraceFormat { Text, Json, Vcd, Csv };
+enum class TraceFormat {
+#define REZARO_TRACE_FORMAT(enumerator, name) enumerator,
+#include "runner/trace_format.def"
+#undef REZARO_TRACE_FORMAT
+};
 enum class ReportFormat { Text, Json, Junit, Csv };
 enum class TraceShow { All, Final };
 

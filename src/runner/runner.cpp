@@ -15,6 +15,7 @@
 #include "runner/run_options.h"
 #include "runner/runner_texts.h"
 #include "runner/trace.h"
+#include "source/host_source.h"
 
 namespace rezaro {
 
@@ -96,18 +97,19 @@ std::string slotList(const std::vector<int>& slots) {
 // A run's end and the record of its last clock, if it ran one.
 struct LastClock {
   std::optional<ClockRecord> record;
-  RunEnd end;
+  ExecutionEnd end;
 };
 
 // Runs all but the last clock at full speed and watches only the last one. A
 // run that halts earlier ends on a clock that left the state as it found it,
 // which the state it ends in tells.
-LastClock runToLastClock(const Processor& processor, const InputSchedule& schedule, RunPlan plan) {
+LastClock runToLastClock(const Processor& processor, const InputSchedule& schedule,
+                         ExecutionPlan plan) {
   if (plan.clocks == 0) {
     return {std::nullopt, processor.run(schedule, plan)};
   }
   --plan.clocks;
-  const RunEnd before = processor.run(schedule, plan);
+  const ExecutionEnd before = processor.run(schedule, plan);
   if (before.halted) {
     const MachineState& state = before.state;
     return {ClockRecord{before.clocks, state.pc, processor.codes()[state.pc],
@@ -122,12 +124,12 @@ LastClock runToLastClock(const Processor& processor, const InputSchedule& schedu
     }
     std::optional<ClockRecord> record;
   } keeper;
-  RunPlan last;
+  ExecutionPlan last;
   last.clocks = 1;
   last.start = before.state;
   last.clocksBefore = before.clocks;
   last.observer = &keeper;
-  const RunEnd end = processor.run(schedule, last);
+  const ExecutionEnd end = processor.run(schedule, last);
   return {keeper.record, end};
 }
 
@@ -178,9 +180,10 @@ class Runner {
         }
         return CompletedExitStatus;
       case RunnerAction::Check:
-        return checkFiles(options, {io_.host, outputFacts_, output_, outputTexts_, errorTexts_,
-                                    io_.language == UserLanguage::English ? TextForm::English
-                                                                          : TextForm::Japanese});
+        return checkFiles(
+            options,
+            {files_, io_.host.console(), outputFacts_, output_, outputTexts_, errorTexts_,
+             io_.language == UserLanguage::English ? TextForm::English : TextForm::Japanese});
       case RunnerAction::Disassemble:
       case RunnerAction::Run:
         break;
@@ -190,9 +193,10 @@ class Runner {
 
   int runFile(const RunnerOptions& options) {
     const std::string file(options.file);
-    const LoadedProgram loaded = namesImageFile(file)
-                                     ? loadImageFile(file.c_str(), io_.host)
-                                     : loadSourceFile(file.c_str(), io_.host, outputFacts_);
+    const LoadedProgram loaded =
+        namesImageFile(file)
+            ? loadImageFile(file.c_str(), files_)
+            : loadSourceFile(file.c_str(), files_, io_.host.console(), outputFacts_);
     switch (loaded.problem) {
       case LoadProblem::NotOpened:
         errorTexts_.print(texts::fileNotOpened, {{file, true}});
@@ -233,7 +237,7 @@ class Runner {
     const TraceStyle style{options.format, options.format == TraceFormat::Text &&
                                                outputFacts_.terminal && outputStyle_.readableTexts};
     TraceWriter writer(output_, style, program, options.steps);
-    RunPlan plan;
+    ExecutionPlan plan;
     plan.clocks = options.steps;
     plan.stepping = options.stepping;
     const std::uint8_t firstIn = options.schedule.inputAt(1);
@@ -254,6 +258,7 @@ class Runner {
   }
 
   RunnerIo io_;
+  HostSource files_{io_.host};
   TerminalFacts outputFacts_;
   TerminalFacts errorFacts_;
   ConsoleStyle outputStyle_;

@@ -235,7 +235,7 @@ void TraceWriter::writeJsonRow(const ClockRecord& record) {
 }
 
 // The CSV has no end row: whether the run halted is the JSON's last line.
-void TraceWriter::writeEnd(const RunEnd& outcome) {
+void TraceWriter::writeEnd(const ExecutionEnd& outcome) {
   switch (style_.format) {
     case TraceFormat::Text:
       writeTextEnd(outcome);
@@ -253,7 +253,7 @@ void TraceWriter::writeEnd(const RunEnd& outcome) {
   output_.flush();
 }
 
-void TraceWriter::writeTextEnd(const RunEnd& outcome) {
+void TraceWriter::writeTextEnd(const ExecutionEnd& outcome) {
   Line line;
   line.number(outcome.clocks);
   line.text(outcome.clocks == 1 ? " clock, " : " clocks, ");
@@ -276,7 +276,7 @@ void TraceWriter::writeTextEnd(const RunEnd& outcome) {
   output_.endLine();
 }
 
-void TraceWriter::writeJsonEnd(const RunEnd& outcome) {
+void TraceWriter::writeJsonEnd(const ExecutionEnd& outcome) {
   Line line;
   line.text("{\"halted\":");
   line.text(outcome.halted ? "true" : "false");

@@ -34,7 +34,7 @@ class TraceWriter final : public ClockObserver {
   // run begins from.
   void writeHeader(std::uint8_t firstIn, const MachineState& start = {});
   bool observe(const ClockRecord& record) override;
-  void writeEnd(const RunEnd& outcome);
+  void writeEnd(const ExecutionEnd& outcome);
   // Whether --show final still writes the header and the last clock's row.
   [[nodiscard]] bool showsLastClock() const;
 
@@ -42,8 +42,8 @@ class TraceWriter final : public ClockObserver {
   void writePending();
   void writeTextRow(const ClockRecord& record);
   void writeJsonRow(const ClockRecord& record);
-  void writeTextEnd(const RunEnd& outcome);
-  void writeJsonEnd(const RunEnd& outcome);
+  void writeTextEnd(const ExecutionEnd& outcome);
+  void writeJsonEnd(const ExecutionEnd& outcome);
 
   OutputBuffer& output_;
   TraceStyle style_;

@@ -1,25 +1,24 @@
 #pragma once
 
 #include "platform/host.h"
-#include "source/byte_source.h"
+#include "source/file_reader.h"
 
 namespace rezaro {
 
 // The host's source file as the assembler's byte source; closed with it.
-class HostSource final : public ByteSource {
+class HostSource final : public FileReader {
  public:
   explicit HostSource(Host& host) : host_(host) {}
   HostSource(const HostSource&) = delete;
   HostSource& operator=(const HostSource&) = delete;
   ~HostSource() { close(); }
 
-  // False when the host cannot open it.
-  [[nodiscard]] bool open(const char* name) {
+  [[nodiscard]] bool open(const char* name) override {
     close();
     open_ = host_.openSource(name);
     return open_;
   }
-  void close() {
+  void close() override {
     if (open_) {
       host_.closeSource();
       open_ = false;

@@ -106,6 +106,12 @@ TEST(EmbedVsProgram, SameBytesOnTrickySources) {
       {"image in a missing folder", "prog.asm", SomeStatements, "none/out.zir", ""},
       {"source in a subfolder", "sub/prog.asm", SomeStatements, std::nullopt, "sub/prog.zir"},
       {"source behind ./", "./prog.asm", SomeStatements, std::nullopt, "prog.zir"},
+      {"help switch as the source name", "-?", SomeStatements, std::nullopt, ""},
+      {"empty image name", "prog.asm", SomeStatements, "", ""},
+      {"image in a folder above the source's", "sub/deep/prog.asm", SomeStatements, "sub/out.zir",
+       "sub/out.zir"},
+      {"image name back out of the source's folder", "sub/prog.asm", SomeStatements,
+       "sub/../out.zir", "out.zir"},
   };
   for (const EmbedCase& c : cases) {
     expectSameAsProgram(c);

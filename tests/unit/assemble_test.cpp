@@ -277,6 +277,7 @@ TEST(EmbedTexts, ServesEachTextByCodeAndByName) {
   EXPECT_EQ(nameOf(Expectation::AtHalt), "atHalt");
   EXPECT_EQ(nameOf(CheckShortfall::LampsLate), "lampsLate");
   EXPECT_EQ(nameOf(Clock::TenHertz), "10");
+  EXPECT_EQ(nameOf(TraceFormat::Vcd), "vcd");
   for (const std::span<const Text> texts : {assemblerTexts(), checkTexts()}) {
     std::set<std::string_view> names;
     for (const Text& text : texts) {
@@ -335,7 +336,7 @@ class ManyLineFeedsHost final : public Host {
 TEST(Assemble, CountsLinesBeyondTwoToThe31) {
   constexpr std::uint64_t LineFeeds = (std::uint64_t{1} << 31) + 5;
   ManyLineFeedsHost host(LineFeeds);
-  const RunOutcome outcome = runWords({"rezaro", "big.asm"}, host);
+  const AssemblerOutcome outcome = runAssembler({"rezaro", "big.asm"}, host);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.assembly.slots[0].statement.line, 1U);
   EXPECT_EQ(outcome.assembly.slots[1].statement.line, LineFeeds + 2);

@@ -61,7 +61,7 @@ TEST(RunAssembler, AnswersAWrongCommandLineWithTheUsageText) {
   for (const auto& commandLine : commandLines) {
     MemoryHost host;
     host.files["a.asm"] = "INA\n";
-    EXPECT_EQ(runWords(commandLine, host).status, UsageExitStatus);
+    EXPECT_EQ(runAssembler(commandLine, host).status, UsageExitStatus);
     EXPECT_EQ(host.consoleBytes, testing::consoleBytes(testing::Banner + testing::Usage));
     EXPECT_EQ(host.files.size(), 1U);
   }
@@ -71,9 +71,9 @@ TEST(RunAssembler, StartsEveryRunFromTheInitialState) {
   MemoryHost host;
   host.files["first.asm"] = ";@CLOCK=1 BEEP=0\nJNCB\nXYZ\n";
   host.files["second.asm"] = "MOVA0001\n";
-  EXPECT_EQ(runWords({"rezaro", "first.asm"}, host).status, 1);
+  EXPECT_EQ(runAssembler({"rezaro", "first.asm"}, host).status, 1);
   host.consoleBytes.clear();
-  EXPECT_EQ(runWords({"rezaro", "second.asm"}, host).status, 0);
+  EXPECT_EQ(runAssembler({"rezaro", "second.asm"}, host).status, 0);
   const std::string image = host.files["second.zir"];
   EXPECT_EQ(image.size(), 413U);
   EXPECT_EQ(image.substr(413 - 29), "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n1\r\n");

@@ -138,7 +138,7 @@ TEST(HostFaults, EachFileFaultHasItsMessageStatusAndImage) {
     host.files["prog.asm"] = c.source;
     host.files["prog.zir"] = OldImage;
     testing::FaultyHost faulty(host, c.faults);
-    const RunOutcome outcome = runWords({"rezaro", "prog.asm"}, faulty);
+    const AssemblerOutcome outcome = runAssembler({"rezaro", "prog.asm"}, faulty);
     EXPECT_EQ(outcome.status, c.status) << c.name;
     EXPECT_EQ(outcome.failure, c.failure) << c.name;
     const std::string usage = c.status == 255 ? testing::Usage : "";

@@ -109,7 +109,7 @@ constexpr ProgramCodes Timer = {0xB1, 0x01, 0xE1, 0xBF, 0xF3};
 
 TEST(ProcessorRun, CounterShowsTheCountEveryThreeClocks) {
   Recorder recorder;
-  const RunEnd outcome =
+  const ExecutionEnd outcome =
       Processor(Counter).run(InputSchedule(), {.clocks = 7, .observer = &recorder});
   std::vector<int> outs;
   std::vector<int> pcs;
@@ -128,7 +128,7 @@ TEST(ProcessorRun, CounterShowsTheCountEveryThreeClocks) {
 
 TEST(ProcessorRun, TimerLightsAllLampsAfterTheCarryAndAlternates) {
   Recorder recorder;
-  const RunEnd outcome =
+  const ExecutionEnd outcome =
       Processor(Timer).run(InputSchedule(), {.clocks = 40, .observer = &recorder});
   ASSERT_EQ(recorder.records.size(), 40U);
   const auto after = [&](int clock) {
@@ -189,7 +189,7 @@ TEST(ProcessorRun, HaltsOnlyWhenAClockChangesNothingAndTheSwitchesStay) {
   };
   for (const HaltCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunEnd outcome = Processor(c.codes).run(c.schedule, {.clocks = 1000});
+    const ExecutionEnd outcome = Processor(c.codes).run(c.schedule, {.clocks = 1000});
     EXPECT_EQ(outcome.halted, c.halted);
     EXPECT_EQ(outcome.clocks, c.clocks);
     EXPECT_EQ(outcome.state, c.final);
@@ -217,7 +217,7 @@ TEST(InputSchedule, RefusesWhatWouldGiveAClockTwoValuesOrNone) {
 TEST(ProcessorRun, ObserverSeesTheSwitchesOfEachClock) {
   // IN A / JMP 0000: a follows the switches.
   Recorder recorder;
-  const RunEnd outcome =
+  const ExecutionEnd outcome =
       Processor({0x20, 0xF0})
           .run(scheduleOf({{2, 6}, {4, 9}}), {.clocks = 6, .observer = &recorder});
   std::vector<int> ins;
@@ -235,7 +235,7 @@ TEST(ProcessorRun, SkipsAheadToTheStateOfATrillionClocks) {
   constexpr std::uint64_t Clocks = 1'000'000'000'000;
   constexpr std::uint64_t Rounds = (Clocks - 1) / 3;
   static_assert((Clocks - 1) % 3 == 0);
-  const RunEnd outcome = Processor(Counter).run(InputSchedule(), {.clocks = Clocks});
+  const ExecutionEnd outcome = Processor(Counter).run(InputSchedule(), {.clocks = Clocks});
   EXPECT_EQ(outcome.clocks, Clocks);
   EXPECT_FALSE(outcome.halted);
   EXPECT_EQ(outcome.state,
@@ -270,22 +270,22 @@ TEST(ProcessorRun, SkippingAheadEndsWhereEveryClockEnds) {
   for (int trial = 0; trial < 200; ++trial) {
     const RandomRun run = randomRun(random);
     const Processor processor(run.codes);
-    const RunEnd stepped =
+    const ExecutionEnd stepped =
         processor.run(run.schedule, {.clocks = run.clocks, .stepping = Stepping::EveryClock});
-    const RunEnd skipped = processor.run(run.schedule, {.clocks = run.clocks});
+    const ExecutionEnd skipped = processor.run(run.schedule, {.clocks = run.clocks});
     SCOPED_TRACE(::testing::Message() << "trial " << trial);
     EXPECT_EQ(skipped.state, stepped.state);
     EXPECT_EQ(skipped.clocks, stepped.clocks);
     EXPECT_EQ(skipped.halted, stepped.halted);
     // Going on from the middle, after an observer that stops wanting clocks.
     const std::uint64_t half = run.clocks / 2;
-    const RunEnd first = processor.run(run.schedule, {.clocks = half});
+    const ExecutionEnd first = processor.run(run.schedule, {.clocks = half});
     Recorder recorder(1 + random() % 100);
-    const RunEnd second = processor.run(run.schedule, {.clocks = run.clocks - first.clocks,
-                                                       .start = first.state,
-                                                       .clocksBefore = first.clocks,
-                                                       .observer = &recorder});
-    const RunEnd resumed = first.halted ? first : second;
+    const ExecutionEnd second = processor.run(run.schedule, {.clocks = run.clocks - first.clocks,
+                                                             .start = first.state,
+                                                             .clocksBefore = first.clocks,
+                                                             .observer = &recorder});
+    const ExecutionEnd resumed = first.halted ? first : second;
     EXPECT_EQ(resumed.state, stepped.state);
     EXPECT_EQ(resumed.clocks, stepped.clocks);
     if (!first.halted && !recorder.records.empty()) {

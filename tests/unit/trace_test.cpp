@@ -21,7 +21,7 @@ std::string traceOf(const ProgramCodes& codes, TraceStyle style, std::uint64_t s
     OutputBuffer output(sink, false);
     TraceWriter writer(output, style, ProgramImage{codes, {}}, steps);
     writer.writeHeader(schedule.inputAt(1));
-    RunPlan plan;
+    ExecutionPlan plan;
     plan.clocks = steps;
     plan.observer = &writer;
     writer.writeEnd(Processor(codes).run(schedule, plan));

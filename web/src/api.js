@@ -13,9 +13,6 @@ function makeRezaro(createRezaroModule) {
   const decoder = new TextDecoder('shift_jis');
   const utf8 = new TextDecoder('utf-8');
 
-  // The formats of a trace.
-  const TraceFormats = ['text', 'json', 'vcd', 'csv'];
-
   // The WebAssembly is compiled synchronously, so the module object is ready
   // as soon as the factory returns.
   const module = {};
@@ -34,6 +31,7 @@ function makeRezaro(createRezaroModule) {
   };
   const tables = deepFreeze(JSON.parse(readString(module._rezaro_tables())));
   const { enums, slotCount: SlotCount } = tables;
+  const TraceFormats = enums.traceFormat;
   const texts = Object.freeze({ assembler: tables.assemblerTexts, checks: tables.checkTexts });
 
   // Unicode code point -> Shift_JIS bytes (a number: one byte, or lead * 256 +

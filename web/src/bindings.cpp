@@ -139,7 +139,7 @@ std::string tablesJson() {
           namesJson<Clock>("clock") + "," + namesJson<ImageProblem>("imageProblem") + "," +
           namesJson<RunStop>("runStop") + "," + namesJson<Expectation>("expectation") + "," +
           namesJson<CheckProblem>("checkProblem") + "," +
-          namesJson<CheckShortfall>("checkShortfall");
+          namesJson<CheckShortfall>("checkShortfall") + "," + namesJson<TraceFormat>("traceFormat");
   json += "},\"failureTexts\":{";
   for (int value = 0; !nameOf(static_cast<Failure>(value)).empty(); ++value) {
     if (const std::optional<Text> text = textOf(static_cast<Failure>(value))) {

@@ -11,7 +11,7 @@ import { Tag, tags } from '@lezer/highlight';
 import { i18n } from './i18n.js';
 import { reference } from './reference.js';
 
-const SlotCount = 16;
+const SlotCount = window.rezaro.slotCount;
 
 // { opcode, statement, words, irregular, joined } of each opcode's written
 // form, such as { opcode: 12, statement: 'JNC B', words: ['JNC', 'B'],

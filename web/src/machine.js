@@ -9,7 +9,7 @@
 import { editor } from './editor.js';
 import { i18n } from './i18n.js';
 export const panel = (() => {
-  const SlotCount = 16;
+  const SlotCount = window.rezaro.slotCount;
   const Rates = { 1: 1, 10: 10, 100: 100 };
   const MaxSegments = 100000;     // switch changes kept for stepping back
   const MaxChunk = 1 << 22;       // clocks in one frame at the highest speed

@@ -130,6 +130,7 @@ describe('the API', () => {
     assert.match(api.decodeShiftJis(api.assemble(sources.typical, 'prog.asm').console),
       new RegExp(`REZaro ver${api.version.replaceAll('.', '\\.')}\r\n`));
     assert.equal(api.slotCount, 16);
+    assert.deepEqual(api.enums.traceFormat, ['text', 'json', 'vcd', 'csv']);
     assert.deepEqual(api.enums.clock, ['manual', '1', '10']);
     assert.equal(api.enums.diagnostic.length, 9);
     assert.deepEqual(api.texts.assembler.assemblySucceeded, { ja: 'アセンブル成功', en: 'Assembly succeeded' });

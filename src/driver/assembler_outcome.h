@@ -15,7 +15,7 @@ enum class RunFailure {
 };
 
 // A run as data, for a caller that shows it in its own way.
-struct RunOutcome {
+struct AssemblerOutcome {
   int status = 0;  // the exit status
   RunFailure failure = RunFailure::None;
   Assembly assembly;                     // the defaults when the source was not opened

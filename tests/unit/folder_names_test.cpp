@@ -1,4 +1,4 @@
-#include "platform/memory_host.h"
+#include "platform/folder_names.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,9 @@ std::vector<std::string> namesFrom(const std::vector<std::string>& parts) {
   return names;
 }
 
-TEST(MemoryHostNames, FollowTheLexicalRulesOfPaths) {
+TEST(FolderNames, FollowTheLexicalRulesOfPaths) {
   for (const std::string& name : namesFrom({"", ".", "..", "a", "b.asm", "..x", ".zir"})) {
-    EXPECT_EQ(MemoryHost::fileName(name.c_str()), lexicalFileName(name)) << '"' << name << '"';
+    EXPECT_EQ(fileInFolder(name), lexicalFileName(name)) << '"' << name << '"';
   }
 }
 
