@@ -72,7 +72,7 @@ export const editor = (() => {
 
   const listeners = { change: [], gutterClick: [], history: [] };
   const decorations = new Map();   // kind -> Map(line -> { className, title })
-  let shown = { text: '', lines: [''], marks: [], endOfInput: () => null };
+  let shown = { marks: [], endOfInput: () => null };
   let endOfInput = null;           // { line, column } of Ctrl-Z (0-based), or null
   let tabLeaves = false;  // Escape was pressed: the next Tab leaves
   let tabMoves = false;   // Ctrl+M: Tab always moves the focus
@@ -177,7 +177,7 @@ export const editor = (() => {
       builder.add(line.from, line.from, lineDecoration(className));
     }
     const text = line.text;
-    const marked = new Set(shown.text.length > 0 ? shown.marks[line.number - 1] || [] : []);
+    const marked = new Set(shown.marks[line.number - 1] || []);
     const readEnd = endOfInput === null || line.number <= endOfInput.line ? text.length
       : line.number === endOfInput.line + 1 ? Math.min(endOfInput.column + 1, text.length) : 0;
     for (let index = 0; index < readEnd; ++index) {
@@ -266,12 +266,33 @@ export const editor = (() => {
     { key: 'Mod-Shift-z', run: stepOrRedo, preventDefault: true },
   ];
 
+  // The change as the lines it touched, `first` to `last` of the text before
+  // it (`previous`), now `first` to `nextLast`: what documents.edit takes,
+  // so that a keystroke costs the same at any length.
+  function changedLines(update) {
+    let from = Infinity;
+    let to = 0;
+    let nextTo = 0;
+    update.changes.iterChangedRanges((fromA, toA, fromB, toB) => {
+      from = Math.min(from, fromA);
+      to = Math.max(to, toA);
+      nextTo = Math.max(nextTo, toB);
+    });
+    return {
+      previous: update.startState.doc,
+      first: update.startState.doc.lineAt(from).number,
+      last: update.startState.doc.lineAt(to).number,
+      nextLast: update.state.doc.lineAt(nextTo).number,
+    };
+  }
+
   function onChangeOf(update) {
     if (update.docChanged) {
+      const change = changedLines(update);
+      const content = update.state.doc;
       // After this update: the listeners show marks, which is a new update.
       queueMicrotask(() => {
-        const text = view.state.doc.toString();
-        listeners.change.forEach((listener) => listener(text));
+        listeners.change.forEach((listener) => listener(content, change));
       });
     }
   }
@@ -317,20 +338,20 @@ export const editor = (() => {
 
   // ---- The text ----------------------------------------------------------
 
-  // Shows a document: { text, lines, marks, endOfInput() }. The editor
-  // already holds `text` after an edit; otherwise setText put it there.
+  // Shows a document: { marks, hasUnencodable, hasControlMarks,
+  // endOfInput(), textRange() }. The editor already holds its text after an
+  // edit; otherwise setText put it there.
   function show(documentLike) {
     shown = documentLike;
     endOfInput = shown.endOfInput();
-    unencodableHint.hidden = !shown.marks.some((columns) => columns && columns.length > 0);
-    controlHint.hidden = !shown.text.includes(documents.LoneCarriageReturn) &&
-      !shown.text.includes(documents.EndOfInput);
+    unencodableHint.hidden = !shown.hasUnencodable;
+    controlHint.hidden = !shown.hasControlMarks;
     view.dispatch({ effects: redraw.of(null) });
   }
 
-  // Replaces the whole text with a new history: Ctrl+Z on a text the page
-  // set goes to onHistory's listener, which steps back to the document the
-  // text replaced.
+  // Replaces the whole text (a string, or a document's content) with a new
+  // history: Ctrl+Z on a text the page set goes to onHistory's listener,
+  // which steps back to the document the text replaced.
   function setText(text) {
     view.setState(EditorState.create({ doc: text, extensions: extensions() }));
     view.scrollDOM.scrollTop = 0;

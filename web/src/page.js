@@ -240,9 +240,25 @@ const notices = (() => {
 
 // ---- Running it ----------------------------------------------------------
 
+// The assembler reads no further than the line of a seventeenth statement:
+// when one stands in the first HeadLines lines, those lines give the whole
+// run, and a long file is not copied into the core on every keystroke.
+const HeadLines = 1024;
+
+function assembleDocument(current) {
+  const head = current.headBytes(HeadLines);
+  if (head.length < current.bytes.length) {
+    const result = window.rezaro.assemble(head, current.name);
+    if (result.extraStatement !== null && result.extraStatement.line <= HeadLines) {
+      return result;
+    }
+  }
+  return window.rezaro.assemble(current.bytes, current.name);
+}
+
 function assembleNow() {
   const current = documents.current;
-  const result = window.rezaro.assemble(current.bytes, current.name);
+  const result = assembleDocument(current);
   results.show(result, current.name);
   panel.take(result, current);
   checks.show(current, result);
@@ -282,22 +298,29 @@ function showDocument() {
 // Opens `source` as the tab's new document; Ctrl+Z goes back to the one before.
 function openDocument(source) {
   documents.replace(source);
-  editor.setText(source.text);
+  editor.setText(source.content);
   showDocument();
 }
 
 function stepHistory(direction) {
   const found = direction === 'undo' ? documents.undo() : documents.redo();
   if (found) {
-    editor.setText(found.text);
+    editor.setText(found.content);
     showDocument();
   }
   return found !== null;
 }
 
-function onEdit(text) {
-  documents.current.edit(text);
-  editor.show(documents.current);
+// `content` (the editor's text) differs from `change.previous` in the lines
+// that `change` names; the document takes only those when it holds that text.
+function onEdit(content, change) {
+  const current = documents.current;
+  if (current.content === change.previous) {
+    current.edit(content, change.first, change.last, change.nextLast);
+  } else {
+    current.edit(content);
+  }
+  editor.show(current);
   assembleNow();
   documents.save();
 }
@@ -850,7 +873,7 @@ function start() {
     notices.show('incoming', 'warning', ['largeKept', restored.name, (restored.bytes.length / 1048576).toFixed(1)],
       [{ label: 'openAnyway', run: () => stepHistory('undo') }]);
   }
-  editor.setText(documents.current.text);
+  editor.setText(documents.current.content);
   showDocument();
 }
 
