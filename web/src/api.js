@@ -3,11 +3,12 @@
 // of a result, and every state of the machine, comes from the core; nothing
 // here knows an assembler rule or what a clock does.
 //
-// makeRezaro(createRezaroModule) is called once the Emscripten module factory
-// is defined (see build_page.mjs) and returns the API object.
+// makeRezaro(createRezaroModule, wasmBinary) is called once the Emscripten
+// module factory is defined (see build_page.mjs), with the WebAssembly
+// module's bytes, and returns the API object.
 
 // eslint-disable-next-line no-unused-vars
-function makeRezaro(createRezaroModule) {
+function makeRezaro(createRezaroModule, wasmBinary) {
   'use strict';
 
   const decoder = new TextDecoder('shift_jis');
@@ -18,7 +19,7 @@ function makeRezaro(createRezaroModule) {
 
   // The WebAssembly is compiled synchronously, so the module object is ready
   // as soon as the factory returns.
-  const module = {};
+  const module = { wasmBinary };
   createRezaroModule(module);
 
   const readString = (text) =>

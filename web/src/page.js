@@ -2,6 +2,7 @@
 // the start. The editor's text always wins: whatever arrives (a file, a link,
 // an example) opens as a new document, and the one it replaces stays in the
 // recent list, one Ctrl+Z away.
+import './core.js';
 import examples from 'rezaro:examples';
 import { checks } from './checks.js';
 import { classView } from './class_view.js';

@@ -165,8 +165,8 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
   test('is one small file that allows no network request', () => {
     const html = readFileSync(join(webDir, 'rezaro.html'), 'utf8');
     const size = statSync(join(webDir, 'rezaro.html')).size;
-    // The editor, the core with rezaro-run's check reports, and the class view's zip reader.
-    assert.ok(size <= 720 * 1024, `${size} bytes`);
+    // The editor, the core with rezaro-run's check reports (deflated), and the class view's zip reader.
+    assert.ok(size <= 650 * 1024, `${size} bytes`);
     const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
     assert.ok(policy, 'a Content-Security-Policy meta tag');
     assert.match(policy[1], /default-src 'none'/);
