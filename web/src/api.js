@@ -95,9 +95,11 @@ function makeRezaro(createRezaroModule, wasmBinary) {
   // feed as CR LF when `crlf`, and '?' for a character Shift_JIS lacks.
   // `unencodable` lists the UTF-16 offsets of those characters.
   function encodeShiftJis(text, crlf = true) {
-    if (/^[\x00-\x09\x0b-\x7f]*$/.test(text)) {
-      // ASCII is its own Shift_JIS: no need to build the table for a name.
-      return { bytes: Uint8Array.from(text, (character) => character.charCodeAt(0)), unencodable: [] };
+    if (/^[\x00-\x7f]*$/.test(text)) {
+      // ASCII is its own Shift_JIS: no need to build the table for a name or
+      // a program in plain letters (the page's start assembles one).
+      const ascii = crlf ? text.replace(/\n/g, '\r\n') : text;
+      return { bytes: Uint8Array.from(ascii, (character) => character.charCodeAt(0)), unencodable: [] };
     }
     encodingTable = encodingTable || buildEncodingTable();
     const bytes = new Uint8Array(text.length * 2 + 1);

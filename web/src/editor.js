@@ -78,7 +78,20 @@ export const editor = (() => {
   let tabMoves = false;   // Ctrl+M: Tab always moves the focus
 
   // Marks and decorations are read when drawn; this effect says they changed.
+  // The parts that change them after a run (the document, the messages, the
+  // checks, the panel) are drawn in one update, after the last of them, since
+  // each update of the editor has the browser lay the page out again.
   const redraw = StateEffect.define();
+  let redrawAsked = false;
+  function askRedraw() {
+    if (!redrawAsked) {
+      redrawAsked = true;
+      queueMicrotask(() => {
+        redrawAsked = false;
+        view.dispatch({ effects: redraw.of(null) });
+      });
+    }
+  }
   const redrawn = (update) => update.transactions.some((transaction) =>
     transaction.effects.some((effect) => effect.is(redraw)));
 
@@ -346,7 +359,7 @@ export const editor = (() => {
     endOfInput = shown.endOfInput();
     unencodableHint.hidden = !shown.hasUnencodable;
     controlHint.hidden = !shown.hasControlMarks;
-    view.dispatch({ effects: redraw.of(null) });
+    askRedraw();
   }
 
   // Replaces the whole text (a string, or a document's content) with a new
@@ -434,7 +447,7 @@ export const editor = (() => {
     // kind: a name of the caller's ('problems', ...); marks: Map(line -> { className, title }).
     setDecorations(kind, marks) {
       decorations.set(kind, marks);
-      view.dispatch({ effects: redraw.of(null) });
+      askRedraw();
     },
     setProblems,
     onChange: (listener) => listeners.change.push(listener),
