@@ -30,6 +30,8 @@ install(FILES ${texts} DESTINATION .)
 # Beside the READMEs, which name it: the schema of rezaro-run --check --report json.
 install(FILES src/runner/check_report.schema.json DESTINATION .)
 install(DIRECTORY examples/ DESTINATION examples FILES_MATCHING PATTERN "*.asm" PATTERN "*.zir")
+# The READMEs show the page in these pictures.
+install(DIRECTORY docs/images/ DESTINATION docs/images FILES_MATCHING PATTERN "*.png")
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME rezaro)
 set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})

@@ -4,7 +4,7 @@ namespace rezaro {
 
 namespace {
 
-constexpr char16_t Replacement = 0xFFFD;
+constexpr char16_t ReplacementCharacter = 0xFFFD;
 
 bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -48,7 +48,7 @@ std::size_t Utf16Decoder::take(unsigned char byte, char16_t* out) {
       return 1;
     }
     if (value_ > 0x10FFFF) {
-      out[0] = Replacement;
+      out[0] = ReplacementCharacter;
       return 1;
     }
     out[0] = static_cast<char16_t>(0xD800 + ((value_ - 0x10000) >> 10));
@@ -59,7 +59,7 @@ std::size_t Utf16Decoder::take(unsigned char byte, char16_t* out) {
   // byte starts afresh.
   std::size_t count = 0;
   if (missing_ > 0) {
-    out[count++] = Replacement;
+    out[count++] = ReplacementCharacter;
     missing_ = 0;
   }
   if (byte < 0x80) {
@@ -68,7 +68,7 @@ std::size_t Utf16Decoder::take(unsigned char byte, char16_t* out) {
     missing_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
     value_ = byte & (0x3Fu >> missing_);
   } else {
-    out[count++] = Replacement;
+    out[count++] = ReplacementCharacter;
   }
   return count;
 }

@@ -77,6 +77,7 @@ export const classView = (() => {
       detailsSource: 'ファイル (読み取り専用)',
       detailsClose: '閉じる',
       detailsEdit: 'エディタで開く (プログラムとして保存されます)',
+      detailsPanel: (clock) => `フロントパネルでクロック ${clock} を見る (読み取り専用・保存されません)`,
       classKeys: '表の中では矢印キーでセルを移り、Enter で詳細を開きます。Alt+1 / Alt+2 で表示を切り替えます。',
     },
     en: {
@@ -121,6 +122,7 @@ export const classView = (() => {
       detailsSource: 'The file (read-only)',
       detailsClose: 'Close',
       detailsEdit: 'Open in the editor (kept as a program)',
+      detailsPanel: (clock) => `Show on the front panel at clock ${clock} (read-only, not kept)`,
       classKeys: 'In the table the arrow keys move between cells and Enter opens a cell’s details. Alt+1 and Alt+2 switch the views.',
     },
   });
@@ -131,7 +133,7 @@ export const classView = (() => {
   let judged = null;         // { files: [file entry of the JSON report], malformed, columns }
   let order = 'name';
   let judging = 0;           // the number of the latest judging, so that an older one stops
-  const listeners = [];      // hear a learner's file asked for in the editor
+  const listeners = { open: [], show: [] };   // hear a learner's file asked for in the editor
 
   // Code point order, as the names' UTF-8 bytes compare.
   function byCodePoints(left, right) {
@@ -563,14 +565,30 @@ export const classView = (() => {
     edit.type = 'button';
     edit.id = 'class-details-edit';
     edit.disabled = files.get(entry.file) === null;
-    edit.addEventListener('click', () => listeners.forEach((listener) =>
+    edit.addEventListener('click', () => listeners.open.forEach((listener) =>
       listener({ name: entry.file, bytes: files.get(entry.file), line: ownLine })));
     view.details.replaceChildren(heading, where, facts, sourceLines(entry, ownLine), edit, close);
+    if (!entry.problem && check.clock !== null) {
+      close.before(panelButton(entry, check, ownLine));
+    }
     view.details.dataset.file = entry.file;
     view.details.dataset.verdict = verdictOf(entry, check);
     view.details.hidden = false;
     view.details.querySelector('.marked')?.scrollIntoView({ block: 'center' });
     close.focus();
+  }
+
+  // The machine of the file at the clock that decided the check, with the
+  // check's switches, beside the file read-only in the editor.
+  function panelButton(entry, check, line) {
+    const button = element('button', '', i18n.text('detailsPanel', check.clock));
+    button.type = 'button';
+    button.id = 'class-details-panel';
+    button.addEventListener('click', () => listeners.show.forEach((listener) => listener({
+      name: entry.file, bytes: files.get(entry.file), line, title: check.title, clock: check.clock, inputs: check.inputs,
+      checks: checksFile(),
+    })));
+    return button;
   }
 
   // ---- Reports ----------------------------------------------------------------
@@ -662,5 +680,13 @@ export const classView = (() => {
 
   // onOpen(({ name, bytes, line }) => ...): the user asked to open a
   // learner's file in the editor, at the check's line (0: none of its own).
-  return { draw, onOpen: (listener) => listeners.push(listener) };
+  // onShow(({ name, bytes, line, title, clock, inputs, checks }) => ...): to
+  // see it read-only with the front panel at `clock`, where the check
+  // `title` was decided, the switches as `inputs` ({ from, in }) set them,
+  // and the class's checks file `checks` (or null) beside it.
+  return {
+    draw,
+    onOpen: (listener) => listeners.open.push(listener),
+    onShow: (listener) => listeners.show.push(listener),
+  };
 })();

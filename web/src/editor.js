@@ -364,11 +364,23 @@ export const editor = (() => {
 
   // Replaces the whole text (a string, or a document's content) with a new
   // history: Ctrl+Z on a text the page set goes to onHistory's listener,
-  // which steps back to the document the text replaced.
-  function setText(text) {
-    view.setState(EditorState.create({ doc: text, extensions: extensions() }));
+  // which steps back to the document the text replaced. A text shown
+  // `readOnly` takes no change at all, neither typed nor through setSource.
+  function setText(text, { readOnly = false } = {}) {
+    const locked = readOnly ? [EditorState.readOnly.of(true), EditorState.changeFilter.of(() => false)] : [];
+    view.setState(EditorState.create({ doc: text, extensions: [...extensions(), ...locked] }));
     view.scrollDOM.scrollTop = 0;
     view.scrollDOM.scrollLeft = 0;
+  }
+
+  // Puts back a state that `state` gave (its text, selection and undo
+  // history), in the page's language of now, its caret in view.
+  function restore(state) {
+    view.setState(state);
+    view.dispatch({
+      effects: [phrases.reconfigure(phrasesOf(i18n.language)),
+        EditorView.scrollIntoView(state.selection.main.head, { y: 'center' })],
+    });
   }
 
   // Replaces the whole text as one edit the editor's undo takes back.
@@ -442,6 +454,7 @@ export const editor = (() => {
   return {
     show,
     setText,
+    restore,
     revealLine,
     keepInView,
     // kind: a name of the caller's ('problems', ...); marks: Map(line -> { className, title }).
@@ -457,6 +470,8 @@ export const editor = (() => {
     // nothing of its own to undo.
     onHistory: (listener) => listeners.history.push(listener),
     get text() { return view.state.doc.toString(); },
+    // The whole state, for restore.
+    get state() { return view.state; },
     get caretLine() { return view.state.doc.lineAt(view.state.selection.main.head).number; },
   };
 })();

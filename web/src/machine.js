@@ -433,6 +433,28 @@ export const panel = (() => {
     draw({ follow: true });
   }
 
+  // The run a check judged: `program` from reset to clock `target`, the
+  // switches reading 0000 and then changed as `schedule` ({ from, in }, in
+  // clock order) says, as the check runner runs it. A change due at the next
+  // clock is set already, so that Step goes on as that run went on.
+  function replay(program, target, schedule) {
+    if (keyOf(program) !== model.programKey) {
+      model.pinned = model.programKey;
+      load(program);
+    }
+    if (!canRun()) {
+      return;
+    }
+    model.switches = 0;
+    reset();
+    for (const change of schedule.filter(({ from }) => from <= target + 1)) {
+      advance(change.from - 1);
+      model.switches = change.in;
+    }
+    advance(target);
+    draw({ follow: true });
+  }
+
   // Flips one bit of the state while paused; the change is kept in the
   // history, so that Back undoes it.
   function flipBit(register, bit) {
@@ -859,6 +881,7 @@ export const panel = (() => {
     open,
     toggleBreakpoint,
     goToClock,
+    replay,
     flipBit,
     runToSlot,
     history,

@@ -35,6 +35,8 @@ const view = {
   importAll: byId('import-all'),
   printSource: byId('print-source'),
   listingEncoding: byId('listing-encoding'),
+  visit: byId('class-visit'),
+  visitSays: byId('class-visit-says'),
 };
 
 const LargeFile = 1024 * 1024;      // bytes: larger files ask before they open
@@ -117,6 +119,9 @@ i18n.register({
     encodingUtf8: 'UTF-8 (変換していません)',
     imageUnreadable: (name, error) => `${name} はイメージファイルとして読めません。${error.ja}`,
     imageSlots: (slots) => `スロット ${slots.join(', ')} のコードは命令では書けないため、ソースでは NOP にしてあります。開いたイメージはそのまま実行します (ソースを変えるまで)。`,
+    visitSays: (file, title, clock) => `クラスの ${file} を読み取り専用で表示しています (保存されません)。フロントパネルは「${title}」を判定したクロック ${clock} の状態で、スイッチはチェックのとおりです。あなたのプログラムはそのまま残っています。`,
+    visitClass: 'クラスの表に戻る',
+    visitMine: '自分のプログラムに戻る',
   },
   en: {
     title: 'REZaro — a simple assembler for the “ZIR emulator”',
@@ -191,6 +196,9 @@ i18n.register({
     encodingUtf8: 'UTF-8 (not converted)',
     imageUnreadable: (name, error) => `${name} cannot be read as an image file: ${error.en}`,
     imageSlots: (slots) => `No statement gives the codes of slots ${slots.join(', ')}, so the source has a NOP there. The opened image runs as it is until the source is changed.`,
+    visitSays: (file, title, clock) => `Showing ${file} from the class, read-only and not kept. The front panel is at clock ${clock}, where “${title}” was decided, with the check’s switches. Your own program is kept as it was.`,
+    visitClass: 'Back to the class',
+    visitMine: 'Back to my program',
   },
 });
 
@@ -241,6 +249,15 @@ const notices = (() => {
 
 // ---- Running it ----------------------------------------------------------
 
+// A learner's file from the class, shown read-only in place of the tab's
+// document, which stays as it was and alone is kept: null, or { source (a
+// document never stored), editorState (the editor as the user left it),
+// said (the banner's text: [key, ...args]) }.
+let visit = null;
+const shownDocument = () => (visit === null ? documents.current : visit.source);
+// What acts on the tab's own document: off while a learner's file is shown.
+const OwnDocumentControls = ['filename', 'save', 'share', 'copy-program', 'teacher-checks-open', 'teacher-checks-remove'];
+
 // The assembler reads no further than the line of a seventeenth statement:
 // when one stands in the first HeadLines lines, those lines give the whole
 // run, and a long file is not copied into the core on every keystroke.
@@ -258,7 +275,7 @@ function assembleDocument(current) {
 }
 
 function assembleNow() {
-  const current = documents.current;
+  const current = shownDocument();
   const result = assembleDocument(current);
   results.show(result, current.name);
   panel.take(result, current);
@@ -285,25 +302,31 @@ function chooseEncoding(change) {
   documents.save();
 }
 
-// Shows the tab's document as it is: its name, its text's marks, its run.
+// Shows the tab's document (or the learner's file shown from the class) as
+// it is: its name, its text's marks, its run.
 function showDocument() {
-  const current = documents.current;
+  const current = shownDocument();
   view.fileName.value = current.name;
   view.shareLink.hidden = true;
   view.shareSays.hidden = true;
   editor.show(current);
   showEncoding(current);
   assembleNow();
+  showVisit();
 }
 
 // Opens `source` as the tab's new document; Ctrl+Z goes back to the one before.
 function openDocument(source) {
+  visit = null;
   documents.replace(source);
   editor.setText(source.content);
   showDocument();
 }
 
 function stepHistory(direction) {
+  if (visit !== null) {
+    return false;
+  }
   const found = direction === 'undo' ? documents.undo() : documents.redo();
   if (found) {
     editor.setText(found.content);
@@ -528,7 +551,7 @@ function chooseWhatToRemove() {
 // The whole source with its line numbers, for the printed page (the editor
 // draws only the lines in view).
 function fillPrintSource() {
-  const lines = documents.current.lines;
+  const lines = shownDocument().lines;
   const width = String(lines.length).length;
   view.printSource.textContent = lines.map((line, index) => `${String(index + 1).padStart(width)}  ${line}`).join('\n');
 }
@@ -541,7 +564,7 @@ function saveListing() {
   }
   const utf8 = view.listingEncoding.value === 'utf-8';
   const bytes = utf8 ? new TextEncoder().encode(window.rezaro.decodeShiftJis(last.console)) : last.console;
-  const stem = saveName(documents.current.name).replace(/\.(asm|txt)$/i, '');
+  const stem = saveName(shownDocument().name).replace(/\.(asm|txt)$/i, '');
   saveFile(bytes, `${stem}-listing${utf8 ? '-utf8' : ''}.txt`, `text/plain;charset=${utf8 ? 'utf-8' : 'shift_jis'}`);
 }
 
@@ -822,6 +845,15 @@ function wire() {
     }
   });
   view.lang.addEventListener('click', () => i18n.choose(i18n.language === 'ja' ? 'en' : 'ja'));
+  byId('class-visit-mine').addEventListener('click', () => {
+    leaveVisit();
+    byId('source').focus();
+  });
+  byId('class-visit-class').addEventListener('click', () => {
+    leaveVisit();
+    views.show('class');
+    byId('class-details-panel')?.focus();
+  });
   i18n.onChange((language) => {
     view.lang.lang = language === 'ja' ? 'en' : 'ja';
     view.share.textContent = i18n.text(FromDisk ? 'shareFromDisk' : 'share');
@@ -829,8 +861,9 @@ function wire() {
       view.shareSays.textContent = i18n.text(view.shareSays.dataset.says);
     }
     document.title = i18n.text('title');
-    if (documents.current) {
-      showEncoding(documents.current);
+    showVisit();
+    if (shownDocument()) {
+      showEncoding(shownDocument());
     }
   });
   window.addEventListener('hashchange', openShareLink);
@@ -840,6 +873,49 @@ function wire() {
       documents.saveNow();
     }
   });
+}
+
+// A learner's file asked to be seen on the front panel: read-only in the
+// editor (an image file as its disassembly), never stored, the machine at
+// the clock that decided the check with the check's switches, and the
+// class's checks file beside it.
+function showFromClass({ name, bytes, line, title, clock, inputs, checks: checksFile }) {
+  const image = /\.zir$/i.test(name) ? window.rezaro.readImage(bytes).program : null;
+  const sourceBytes = image ? window.rezaro.encodeShiftJis(window.rezaro.disassemble(image).source).bytes : bytes;
+  const source = new documents.SourceDocument({
+    name: image ? `${name.replace(/\.zir$/i, '')}.asm` : name,
+    bytes: sourceBytes,
+    encoding: documents.classify(sourceBytes) === 'utf-8' ? 'utf-8' : 'shift_jis',
+    teacherChecks: checksFile,
+  });
+  views.show('write');
+  visit = { source, editorState: visit === null ? editor.state : visit.editorState, said: ['visitSays', name, title, clock] };
+  editor.setText(source.content, { readOnly: true });
+  showDocument();
+  const run = results.last;
+  panel.replay(image || { codes: run.slots.map((slot) => slot.code), settings: run.settings }, clock, inputs);
+  if (line > 0) {
+    editor.revealLine(line);
+  } else {
+    view.visitSays.focus();
+  }
+}
+
+// Back to the tab's own document, with its editor as the user left it.
+function leaveVisit() {
+  const { editorState } = visit;
+  visit = null;
+  editor.restore(editorState);
+  showDocument();
+}
+
+// The banner of a visit, and the controls of the tab's own document off.
+function showVisit() {
+  view.visit.hidden = visit === null;
+  view.visitSays.textContent = visit === null ? '' : i18n.text(...visit.said);
+  for (const id of OwnDocumentControls) {
+    byId(id).disabled = visit !== null;
+  }
 }
 
 // The tab's document comes back, unless a link brings another; one over
@@ -860,6 +936,7 @@ function start() {
   buildExamples();
   classView.draw();
   classView.onOpen(openFromClass);
+  classView.onShow(showFromClass);
   wire();
   i18n.setLanguage(i18n.stored());
   const restored = documents.restore();

@@ -37,6 +37,9 @@ function classFiles() {
   files.set('𝒜-script.asm', read('alice.asm'));
   files.set('é-accent.asm', read('carol.asm'));
   files.set('malformed.asm', Buffer.from('; check "half a check": after\n; check "lamp": after 2 out=0001\nOUT 0001\nJMP 0001\n'));
+  // A check that changes the switches twice, failed: b = in + 1 lands on the lamps.
+  files.set('switches.asm', Buffer.from('; check "shows the switches": in 0101; in 0011 from 4; after 7 out=0011\n' +
+    '        in   b\n        add  b, 0001\n        out  b\n        jmp  0000\n'));
   files.set('photo.png', Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0xff, 0xfe]));
   files.set('broken.zir', read('dan.zir').subarray(0, 100));
   return files;
@@ -188,6 +191,89 @@ test('a cell opens its details and the file at its line; the keyboard moves thro
   await page.select('#class-sort', 'name');
 });
 
+// The entries a browser gives for a folder dropped on the page: Chromium's
+// reader gives at most 100 entries a call; smaller batches here make this
+// class take several calls, each answered later, as the browser does.
+test('a dropped folder gives the same table as the folder picked', async () => {
+  await page.click('#class-clear');
+  await (await page.$('#class-checks')).uploadFile(join(scratch, 'teacher', 'class.checks'));
+  const dropped = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.toString('base64')]));
+  await page.evaluate((contents) => {
+    const later = (callback, value) => setTimeout(() => callback(value));
+    const fileEntry = (name) => ({
+      isFile: true, isDirectory: false, name, fullPath: `/class/${name}`,
+      file: (done) => later(done, new File([Uint8Array.from(atob(contents[name]), (character) => character.charCodeAt(0))], name)),
+    });
+    const children = Object.keys(contents).map(fileEntry);
+    const folder = {
+      isFile: false, isDirectory: true, name: 'class', fullPath: '/class',
+      createReader() {
+        let next = 0;
+        return {
+          readEntries(done) {
+            later(done, children.slice(next, next + 8));
+            next += 8;
+          },
+        };
+      },
+    };
+    const event = new DragEvent('drop', { bubbles: true, cancelable: true });
+    Object.defineProperty(event, 'dataTransfer', { value: { items: [{ kind: 'file', webkitGetAsEntry: () => folder }], files: [] } });
+    document.getElementById('class-view').dispatchEvent(event);
+  }, dropped);
+  assert.deepEqual(await judged(names.length), table.map((row) => `class/${row}`));
+  assert.equal(await page.evaluate(() => window.rezaroPage.classReport('json', 'en')), programReport('json', nested, 'class/'));
+});
+
+test('a cell shows its file read-only with the front panel at the check\'s clock; the user\'s program comes back', async () => {
+  await page.click('#tab-class');
+  await openClass('#class-open', names.map((name) => join(flat, name)));
+  await page.click('#tab-write');
+  const own = await page.evaluate(() => ({ source: window.rezaroPage.source(), name: document.getElementById('filename').value }));
+  const storage = () => page.evaluate(() => Object.entries(localStorage));
+  const stored = await storage();
+  await page.click('#tab-class');
+
+  await page.click('#class-table tr[data-file="switches.asm"] .cell[aria-label*="shows the switches"]');
+  const json = JSON.parse(programReport('json', flat));
+  const check = json.files.find((file) => file.file === 'switches.asm').checks.find(({ title }) => title === 'shows the switches');
+  assert.deepEqual([check.passed, check.clock], [false, 7]);
+  assert.deepEqual(check.inputs, [{ from: 1, in: 5 }, { from: 4, in: 3 }]);
+  await page.click('#class-details-panel');
+  assert.equal(await page.evaluate(() => document.body.dataset.view), 'write');
+
+  // The machine as rezaro-run leaves it after that clock with those switches.
+  const run = spawnSync(runner, ['--format', 'json', '--show', 'final', '--steps', '7', '--in', '0101@1,0011@4', 'switches.asm'],
+    { cwd: flat, env: { PATH: process.env.PATH, LANG: 'C.UTF-8' } });
+  const final = JSON.parse(new TextDecoder().decode(run.stdout).trim().split('\n').at(-1));
+  const machine = await page.$eval('#machine', (element) => ({ ...element.dataset }));
+  assert.deepEqual(['a', 'b', 'carry', 'out', 'pc', 'step'].map((key) => Number(machine[key])),
+    [final.a, final.b, final.carry, final.out, final.pc, 7]);
+  assert.equal(await page.evaluate(() => [3, 2, 1, 0].map((bit) => (document.getElementById(`switch-${bit}`).ariaPressed === 'true' ? 1 : 0)).join('')), '0011');
+
+  // The learner's file, which neither typing nor setSource changes.
+  const learner = files.get('switches.asm').toString();
+  assert.equal(await page.evaluate(() => window.rezaroPage.source()), learner);
+  assert.equal(await page.$eval('#source', (element) => element.getAttribute('aria-readonly')), 'true');
+  assert.deepEqual(await page.$eval('#filename', (field) => [field.value, field.disabled]), ['switches.asm', true]);
+  await page.focus('#source');
+  await page.keyboard.type('x');
+  await page.evaluate(() => window.rezaroPage.setSource('changed'));
+  assert.equal(await page.evaluate(() => window.rezaroPage.source()), learner);
+  assert.deepEqual(await storage(), stored);
+
+  await page.click('#class-visit-class');
+  assert.equal(await page.evaluate(() => [document.body.dataset.view, document.activeElement.id].join(' ')), 'class class-details-panel');
+  await page.click('#tab-write');
+  assert.equal(await page.evaluate(() => window.rezaroPage.source()), own.source);
+  await page.click('#tab-class');
+  await page.click('#class-details-panel');
+  await page.click('#class-visit-mine');
+  assert.deepEqual(await page.evaluate(() => ({ source: window.rezaroPage.source(), name: document.getElementById('filename').value })), own);
+  assert.equal(await page.$eval('#class-visit', (banner) => banner.hidden), true);
+  assert.deepEqual(await storage(), stored);
+});
+
 test('a teacher\'s checks apply to the document apart from its own, and stay with it', async () => {
   await page.keyboard.down('Alt');
   await page.keyboard.press('1');
@@ -220,16 +306,23 @@ test('axe-core finds no serious or critical violation in the class view, in eith
   await openClass('#class-open', names.map((name) => join(flat, name)));
   await page.addScriptTag({ content: readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8') });
   const found = [];
+  // `within`: selectors of the parts to look at, or none for the whole page.
+  const check = async (language, within) => found.push(...(await page.evaluate(async (parts) =>
+    (await window.axe.run(parts.length === 0 ? document : { include: parts.map((part) => [part]) })).violations
+      .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`), within))
+    .map((violation) => `${language}: ${violation}`));
   for (const language of ['ja', 'en']) {
     if (language === 'en') {
       await page.click('#lang');
       await judged(names.length);
     }
     await page.click('#class-table tbody tr:nth-child(3) .cell');
-    found.push(...(await page.evaluate(async () => (await window.axe.run(document)).violations
-      .filter((violation) => ['serious', 'critical'].includes(violation.impact))
-      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`)))
-      .map((violation) => `${language}: ${violation}`));
+    await check(language, []);
+    // A learner's file shown on the front panel, and the banner that says so.
+    await page.click('#class-details-panel');
+    await check(language, ['#class-visit', '.views', '.toolbar', '.editor-panel', '#front-panel']);
+    await page.click('#class-visit-class');
   }
   assert.deepEqual(found, []);
   await page.evaluate(() => window.scrollTo(0, 0));
@@ -245,6 +338,12 @@ test('axe-core finds no serious or critical violation in the class view, in eith
   await page.click('#tab-class');
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: join(webDir, 'rezaro-class-phone.png') });
+  // On a phone the table scrolls sideways inside its box, and nothing else does.
+  const widths = await page.evaluate(() => {
+    const wrap = document.querySelector('.class-table-wrap');
+    return { page: document.documentElement.scrollWidth, screen: innerWidth, wrap: wrap.clientWidth, table: wrap.scrollWidth };
+  });
+  assert.ok(widths.page <= widths.screen && widths.table > widths.wrap, JSON.stringify(widths));
 });
 
 // The README's pictures of the page (docs/images) are these screenshots:
