@@ -246,7 +246,7 @@ try {
     firstTimes.push(await firstListing(browser));
   }
   const rows = [
-    ['first listing after navigation', `${median(firstTimes).toFixed(1)} ms`, '<= 500 ms', median(firstTimes) <= 500],
+    ['first listing after navigation', `${median(firstTimes).toFixed(1)} ms`, '<= 300 ms', median(firstTimes) <= 300],
     ['re-assembly and redraw of a typical program', `${(await reassembly(browser)).toFixed(2)} ms`, '<= 5 ms', null],
   ];
   rows[1][3] = parseFloat(rows[1][1]) <= 5;
