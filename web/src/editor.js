@@ -470,6 +470,7 @@ export const editor = (() => {
     // nothing of its own to undo.
     onHistory: (listener) => listeners.history.push(listener),
     get text() { return view.state.doc.toString(); },
+    get content() { return view.state.doc; },
     // The whole state, for restore.
     get state() { return view.state; },
     get caretLine() { return view.state.doc.lineAt(view.state.selection.main.head).number; },

@@ -337,12 +337,15 @@ function stepHistory(direction) {
 
 // `content` (the editor's text) differs from `change.previous` in the lines
 // that `change` names; the document takes only those when it holds that text.
+// An edit heard after the page put another text in is that text's no more.
 function onEdit(content, change) {
   const current = documents.current;
   if (current.content === change.previous) {
     current.edit(content, change.first, change.last, change.nextLast);
-  } else {
+  } else if (content === editor.content) {
     current.edit(content);
+  } else {
+    return;
   }
   editor.show(current);
   assembleNow();
