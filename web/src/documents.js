@@ -91,13 +91,23 @@ export const documents = (() => {
     return controls * 8 > sample.length;
   }
 
+  // A plain loop: some() with a function costs ten times as much on a long file.
+  function hasHighBytes(bytes) {
+    for (let index = 0; index < bytes.length; ++index) {
+      if (bytes[index] >= 0x80) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // UTF-8 when it says so (a byte order mark), or when it has bytes above
   // ASCII and all of them form valid UTF-8: Shift_JIS text almost never does.
   function looksUtf8(bytes) {
     if (hasByteOrderMark(bytes)) {
       return true;
     }
-    if (!bytes.some((byte) => byte >= 0x80)) {
+    if (!hasHighBytes(bytes)) {
       return false;
     }
     try {
