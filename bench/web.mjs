@@ -27,7 +27,7 @@ const loads = Number(process.env.BENCH_LOADS || 21);
 const rounds = Number(process.env.BENCH_ROUNDS || 301);
 const keys = Number(process.env.BENCH_KEYS || 101);
 const LargeLines = 20000;
-const MegabyteLines = 30000;  // about 1 MB (985 KB), under the size that asks before it opens
+const MegabyteLines = 30000;  // 1,008,890 bytes: about 1 MB, under the size that asks before it opens
 const page = join(webDir, 'rezaro.html');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
