@@ -701,11 +701,13 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       const page = await openPage();
       await dropFile(page, bytesOf(), 'long.asm');
       await page.waitForFunction(() => document.getElementById('filename').value === 'long.asm');
-      // [line, what is typed at its end (or the line replaced by), why]
+      // [line, what is typed at its end (or how many characters are taken off it), why]
       const edits = [
         [1, '!', 'the next line keeps its bare LF'],
         [500, 'OUT 0001', 'a seventeenth statement among the first lines'],
-        [500, { replace: 'NOP' }, 'a seventeenth statement that passes unreported'],
+        [500, { backspace: 4 }, 'a seventeenth statement cut short'],
+        [500, { backspace: 4 }, 'none among the first lines: the one past them is read'],
+        [500, 'NOP', 'a seventeenth statement that passes unreported'],
         [2000, '; check "late": after 2 out=1111', 'a check far down'],
         [21, '!', 'a check edited'],
         [2500, '\u220e', 'Ctrl-Z: nothing behind it is read'],
@@ -719,14 +721,10 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
         if (typeof typed === 'string') {
           await page.keyboard.type(typed);
           lines[line - 1] += typed.replace('\u220e', '\x1a');
-        } else if (typed.replace !== undefined) {
-          await page.keyboard.down('Shift');
-          await page.keyboard.press('Home');
-          await page.keyboard.up('Shift');
-          await page.keyboard.type(typed.replace);
-          lines[line - 1] = typed.replace;
         } else {
-          await page.keyboard.press('Backspace');
+          for (let count = 0; count < typed.backspace; ++count) {
+            await page.keyboard.press('Backspace');
+          }
           lines[line - 1] = lines[line - 1].slice(0, -typed.backspace);
         }
         const bytes = bytesOf();
