@@ -68,8 +68,12 @@ class Assembler {
     tell([this](AssemblyObserver& observer) { observer.extraStatementRead(assembly_); });
   }
 
+  // Diagnostics are only ever added: the record takes the new ones.
   void syncDiagnostics() {
-    assembly_.diagnostics = diagnostics_.found;
+    const auto& found = diagnostics_.found;
+    assembly_.diagnostics.insert(
+        assembly_.diagnostics.end(),
+        found.begin() + static_cast<std::ptrdiff_t>(assembly_.diagnostics.size()), found.end());
     assembly_.counts = diagnostics_.counts;
   }
 
