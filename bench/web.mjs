@@ -1,10 +1,11 @@
 // Measures rezaro.html in headless Chromium, opened from disk, and prints a
 // table: the time from navigation to the first listing, one re-assembly with
-// its redraw, a keystroke's time to the listing in a typical program and in
-// a file of 20,000 lines, the time to open that file, the front panel's
-// clock at 10 Hz and its Step with their redraw, its clocks per second at the
-// highest speed and the time a key waits meanwhile, and the page's size. A benchmark, not a test: it exits
-// with 3 when a target is missed.
+// its redraw, a keystroke's time to the listing in a typical program, in a
+// file of 20,000 lines and in one of about 1 MB, the time to open the first,
+// the front panel's clock at 10 Hz and its Step with their redraw, its clocks
+// per second at the highest speed and the time a key waits meanwhile, and the
+// page's size. A benchmark, not a test: it exits with 3 when a target is
+// missed.
 //
 //   node bench/web.mjs            (after .ci/web, or the web preset and
 //                                  `npm ci` in web/test)
@@ -27,6 +28,7 @@ const loads = Number(process.env.BENCH_LOADS || 21);
 const rounds = Number(process.env.BENCH_ROUNDS || 301);
 const keys = Number(process.env.BENCH_KEYS || 101);
 const LargeLines = 20000;
+const MegabyteLines = 30000;  // 1,008,890 bytes: about 1 MB, under the size that asks before it opens
 const page = join(webDir, 'rezaro.html');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -144,8 +146,10 @@ async function longFile(browser) {
     opens.push(await openLongFile(tab, LargeLines));
   }
   const long = await keystrokeTime(tab);
+  await openLongFile(tab, MegabyteLines);
+  const megabyte = await keystrokeTime(tab);
   await tab.close();
-  return { typical, open: median(opens), long };
+  return { typical, open: median(opens), long, megabyte };
 }
 
 // A loop with a statement it never reaches (line 6), where a breakpoint
@@ -293,7 +297,7 @@ try {
     firstTimes.push(await firstListing(browser));
   }
   const rows = [
-    ['first listing after navigation', `${median(firstTimes).toFixed(1)} ms`, '<= 500 ms', median(firstTimes) <= 500],
+    ['first listing after navigation', `${median(firstTimes).toFixed(1)} ms`, '<= 300 ms', median(firstTimes) <= 300],
     ['re-assembly and redraw of a typical program', `${(await reassembly(browser)).toFixed(2)} ms`, '<= 5 ms', null],
   ];
   rows[1][3] = parseFloat(rows[1][1]) <= 5;
@@ -306,7 +310,10 @@ try {
     ['opening: the page against a bare textarea', `${(long.open / bare).toFixed(2)}×`, '<= 0.33×', long.open / bare <= 1 / 3],
     [`keystroke to listing, ${LargeLines} lines`, `${long.long.toFixed(2)} ms`, '<= 16 ms', long.long <= 16],
     [`keystroke at ${LargeLines} lines against the first example`, `${(long.long / long.typical).toFixed(2)}×`, '<= 1.5×',
-      long.long / long.typical <= 1.5]);
+      long.long / long.typical <= 1.5],
+    [`keystroke to listing, 1 MB (${MegabyteLines} lines)`, `${long.megabyte.toFixed(2)} ms`, '<= 16 ms', long.megabyte <= 16],
+    ['keystroke at 1 MB against the first example', `${(long.megabyte / long.typical).toFixed(2)}×`, '<= 1.5×',
+      long.megabyte / long.typical <= 1.5]);
   const machine = await frontPanel(browser);
   const million = (rate) => `${(rate / 1e6).toFixed(1)} million clocks/s`;
   rows.push(

@@ -7,6 +7,7 @@
 // minified by esbuild from web/node_modules (npm ci in web/).
 // Usage: node build_page.mjs MODULE_JS OUTPUT_DIR EXAMPLE.asm...
 import { createHash } from 'node:crypto';
+import { deflateRawSync } from 'node:zlib';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,29 +30,35 @@ if (unknown.length > 0 || unused.length > 0) {
     + `exported but not called: ${unused.join(' ') || 'none'}`);
 }
 
-// The module and the API in one function, exported the CommonJS way in Node
-// and returned to the page's script in the browser.
-const bundle = `function loadRezaro() {
+// The module and the API in one function, given the WebAssembly module's
+// bytes: exported the CommonJS way for Node, and handed to the page's script
+// in the browser.
+const wasm = readFileSync(moduleFile.replace(/\.js$/, '.wasm'));
+const bundle = `function loadRezaro(wasmBinary) {
 ${moduleText}
 ${read('api.js')}
-return makeRezaro(createRezaroModule);
-}
-if (typeof module === 'object' && module.exports) {
-  module.exports = loadRezaro();
+return makeRezaro(createRezaroModule, wasmBinary);
 }
 `;
-writeFileSync(join(outputDir, 'rezaro.cjs'), bundle);
+writeFileSync(join(outputDir, 'rezaro.cjs'),
+  `${bundle}module.exports = loadRezaro(Buffer.from('${wasm.toString('base64')}', 'base64'));\n`);
 
 const examples = exampleFiles.sort().map((file) => ({
   name: basename(file),
   bytes: readFileSync(file).toString('base64'),
 }));
-// The examples reach the page as the module `rezaro:examples`.
-const examplesModule = {
-  name: 'examples',
+// The examples reach the page as the module `rezaro:examples`, and the
+// WebAssembly module, deflated (to less than half its size) and in base64,
+// as `rezaro:wasm`.
+const builtModules = {
+  name: 'built',
   setup(plugin) {
-    plugin.onResolve({ filter: /^rezaro:examples$/ }, (args) => ({ path: args.path, namespace: 'examples' }));
-    plugin.onLoad({ filter: /.*/, namespace: 'examples' }, () => ({ contents: JSON.stringify(examples), loader: 'json' }));
+    const contents = {
+      examples: JSON.stringify(examples),
+      wasm: JSON.stringify(deflateRawSync(wasm, { level: 9 }).toString('base64')),
+    };
+    plugin.onResolve({ filter: /^rezaro:(examples|wasm)$/ }, (args) => ({ path: args.path.slice('rezaro:'.length), namespace: 'built' }));
+    plugin.onLoad({ filter: /.*/, namespace: 'built' }, (args) => ({ contents: contents[args.path], loader: 'json' }));
   },
 };
 // The editor adds its own style element as it draws; the policy lets in the
@@ -65,13 +72,13 @@ const pageScript = (await build({
   minify: true,
   target: 'es2020',
   legalComments: 'none',
-  plugins: [examplesModule],
+  plugins: [builtModules],
   define: { REZARO_STYLE_NONCE: JSON.stringify(styleNonce) },
   write: false,
 })).outputFiles[0].text;
 // The API is a classic script (the Node build requires it): minified on its
-// own and run first, so that window.rezaro exists when the page's modules start.
-const api = (await transform(`${bundle}\nwindow.rezaro = loadRezaro();`, { minify: true, legalComments: 'none' })).code;
+// own and run first; the page's first module (core.js) calls it.
+const api = (await transform(`${bundle}\nwindow.loadRezaro = loadRezaro;`, { minify: true, legalComments: 'none' })).code;
 const script = `${api}${pageScript}`;
 const style = read('page.css');
 for (const [what, text, closing] of [['script', script, '</script'], ['style', style, '</style']]) {

@@ -3,11 +3,12 @@
 // of a result, and every state of the machine, comes from the core; nothing
 // here knows an assembler rule or what a clock does.
 //
-// makeRezaro(createRezaroModule) is called once the Emscripten module factory
-// is defined (see build_page.mjs) and returns the API object.
+// makeRezaro(createRezaroModule, wasmBinary) is called once the Emscripten
+// module factory is defined (see build_page.mjs), with the WebAssembly
+// module's bytes, and returns the API object.
 
 // eslint-disable-next-line no-unused-vars
-function makeRezaro(createRezaroModule) {
+function makeRezaro(createRezaroModule, wasmBinary) {
   'use strict';
 
   const decoder = new TextDecoder('shift_jis');
@@ -15,7 +16,7 @@ function makeRezaro(createRezaroModule) {
 
   // The WebAssembly is compiled synchronously, so the module object is ready
   // as soon as the factory returns.
-  const module = {};
+  const module = { wasmBinary };
   createRezaroModule(module);
 
   const readString = (text) =>
@@ -92,9 +93,11 @@ function makeRezaro(createRezaroModule) {
   // feed as CR LF when `crlf`, and '?' for a character Shift_JIS lacks.
   // `unencodable` lists the UTF-16 offsets of those characters.
   function encodeShiftJis(text, crlf = true) {
-    if (/^[\x00-\x09\x0b-\x7f]*$/.test(text)) {
-      // ASCII is its own Shift_JIS: no need to build the table for a name.
-      return { bytes: Uint8Array.from(text, (character) => character.charCodeAt(0)), unencodable: [] };
+    if (/^[\x00-\x7f]*$/.test(text)) {
+      // ASCII is its own Shift_JIS: no need to build the table for a name or
+      // a program in plain letters (the page's start assembles one).
+      const ascii = crlf ? text.replace(/\n/g, '\r\n') : text;
+      return { bytes: Uint8Array.from(ascii, (character) => character.charCodeAt(0)), unencodable: [] };
     }
     encodingTable = encodingTable || buildEncodingTable();
     const bytes = new Uint8Array(text.length * 2 + 1);

@@ -5,6 +5,8 @@
 // understands). Each tab edits a document of its own (its id lives in
 // sessionStorage); the documents and the list of recent ones live in
 // localStorage. Nothing a tab saves overwrites another tab's document.
+import { Text } from '@codemirror/state';
+
 export const documents = (() => {
   const IndexKey = 'rezaro.documents';
   const TabKey = 'rezaro.tab-document';
@@ -15,7 +17,8 @@ export const documents = (() => {
   const LowShare = 0.9;
   const UsageRecheck = 64 * 1024;  // characters written between two measurements
   const ExportFormat = 'rezaro-programs';
-  const SavedAtOnce = 64 * 1024;  // bytes: larger documents are saved when the browser is idle
+  const SavedAtOnce = 64 * 1024;  // bytes: larger documents are saved when typing pauses
+  const SavePause = 1000;         // ms without a change before a large document is saved
   // Marks that stand for bytes a textarea cannot show; neither is in Shift_JIS,
   // so neither can stand for itself, and common fonts draw both.
   const LoneCarriageReturn = '\u21b5';  // ↵, a CR that ends no line: the assembler drops it
@@ -45,16 +48,6 @@ export const documents = (() => {
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) {
       bytes[i] = binary.charCodeAt(i);
-    }
-    return bytes;
-  }
-
-  function concatBytes(parts) {
-    const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-    let offset = 0;
-    for (const part of parts) {
-      bytes.set(part, offset);
-      offset += part.length;
     }
     return bytes;
   }
@@ -98,13 +91,23 @@ export const documents = (() => {
     return controls * 8 > sample.length;
   }
 
+  // A plain loop: some() with a function costs ten times as much on a long file.
+  function hasHighBytes(bytes) {
+    for (let index = 0; index < bytes.length; ++index) {
+      if (bytes[index] >= 0x80) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // UTF-8 when it says so (a byte order mark), or when it has bytes above
   // ASCII and all of them form valid UTF-8: Shift_JIS text almost never does.
   function looksUtf8(bytes) {
     if (hasByteOrderMark(bytes)) {
       return true;
     }
-    if (!bytes.some((byte) => byte >= 0x80)) {
+    if (!hasHighBytes(bytes)) {
       return false;
     }
     try {
@@ -172,6 +175,45 @@ export const documents = (() => {
 
   // ---- A document ------------------------------------------------------
 
+  // `array` with `count` items from `start` replaced by `items`: in place
+  // for the few lines of a keystroke, as a new array for many (which no
+  // call's arguments could hold).
+  function replaced(array, start, count, items) {
+    if (items.length > 1000) {
+      return array.slice(0, start).concat(items, array.slice(start + count));
+    }
+    array.splice(start, count, ...items);
+    return array;
+  }
+
+  // What a line shows that the page points out: a character Shift_JIS lacks
+  // (a line with marks), a lone CR or a Ctrl-Z. Kept as counts, so that an
+  // edit looks only at the lines it changed.
+  function tally(counts, lineText, columns, sign) {
+    counts.markedLines += columns && columns.length > 0 ? sign : 0;
+    for (const [mark, kind] of [[LoneCarriageReturn, 'returns'], [EndOfInput, 'ends']]) {
+      for (let at = lineText.indexOf(mark); at >= 0; at = lineText.indexOf(mark, at + 1)) {
+        counts[kind] += sign;
+      }
+    }
+  }
+
+  // Whether a line may hold a check: a check line has the word "check" in
+  // its comment, which the core reads with every CR dropped. The core
+  // decides what the line holds; lines without the word are not its concern.
+  const mayHoldCheck = (lineText) => /check/i.test(lineText.replaceAll(LoneCarriageReturn, ''));
+
+  // The indexes of `lines` (strings) that may hold a check, each plus `offset`.
+  function checkLinesOf(lines, offset = 0) {
+    const found = [];
+    lines.forEach((line, index) => {
+      if (mayHoldCheck(line)) {
+        found.push(index + offset);
+      }
+    });
+    return found;
+  }
+
   class SourceDocument {
     // `encoding` is how the bytes are shown and how edited lines are written:
     // 'shift_jis' (what the assembler reads) or 'utf-8'. `utf8Choice` is
@@ -188,6 +230,35 @@ export const documents = (() => {
       this.setBytes(bytes, marks);
     }
 
+    // The bytes, a view of a buffer with room to grow that edits change in
+    // place; bytes given are copied before the first edit changes them.
+    get bytes() {
+      return this.buffer.subarray(0, this.size);
+    }
+
+    set bytes(bytes) {
+      this.buffer = bytes;
+      this.size = bytes.length;
+      this.owned = false;
+    }
+
+    // Puts `middle` in place of bytes [begin, end): a keystroke moves the
+    // bytes behind it instead of copying the whole source.
+    replaceBytes(begin, end, middle) {
+      const size = this.size - (end - begin) + middle.length;
+      if (!this.owned || size > this.buffer.length) {
+        const buffer = new Uint8Array(size + (size >> 3) + 4096);
+        buffer.set(this.buffer.subarray(0, begin));
+        buffer.set(this.buffer.subarray(end, this.size), begin + middle.length);
+        this.buffer = buffer;
+        this.owned = true;
+      } else {
+        this.buffer.copyWithin(begin + middle.length, end, this.size);
+      }
+      this.buffer.set(middle, begin);
+      this.size = size;
+    }
+
     // `marks` lists, per line, the columns of characters that Shift_JIS lacks.
     setBytes(bytes, marks) {
       this.bytes = bytes;
@@ -196,46 +267,122 @@ export const documents = (() => {
       const decoded = this.encoding === 'utf-8'
         ? utf8Decoder.decode(bytes)
         : window.rezaro.decodeShiftJis(bytes);
-      this.text = shownText(decoded);
-      this.lines = this.text.split('\n');
-      this.marks = new Array(this.lines.length);
+      const lines = shownText(decoded).split('\n');
+      this.setContent(Text.of(lines), lines);
+      this.marks = new Array(lines.length);
       marks.forEach((columns, line) => { this.marks[line] = columns; });
+      this.counts = { markedLines: 0, returns: 0, ends: 0 };
+      lines.forEach((line, index) => tally(this.counts, line, this.marks[index], 1));
+      this.checkLines = checkLinesOf(lines);
     }
 
-    // Takes the editor's new text: the lines before and after the change keep
-    // their bytes; the changed lines are encoded. The last line of the old
-    // text is never part of the unchanged start, since it has no line end.
-    edit(text) {
-      if (text === this.text) {
-        return;
-      }
-      const lines = text.split('\n');
-      const old = this.lines;
-      const shortest = Math.min(old.length, lines.length);
-      let prefix = 0;
-      while (prefix < shortest - 1 && old[prefix] === lines[prefix]) {
+    // The text as the editor's immutable document (CodeMirror's Text), from
+    // which the whole string and the array of lines are made only when asked for.
+    setContent(content, lines = null) {
+      this.content = content;
+      this.wholeText = null;
+      this.lineArray = lines;
+    }
+
+    get text() {
+      this.wholeText = this.wholeText === null ? this.content.toString() : this.wholeText;
+      return this.wholeText;
+    }
+
+    get lines() {
+      this.lineArray = this.lineArray || this.content.toJSON();
+      return this.lineArray;
+    }
+
+    // The text of line `index` (from 0).
+    line(index) {
+      return this.content.line(index + 1).text;
+    }
+
+    get lineCount() {
+      return this.content.lines;
+    }
+
+    // The bytes of the first `count` lines, each with its line end.
+    headBytes(count) {
+      return count < this.starts.length ? this.bytes.subarray(0, this.starts[count]) : this.bytes;
+    }
+
+    // Whether characters that Shift_JIS lacks are marked, and whether a lone
+    // CR or a Ctrl-Z is shown as a mark.
+    get hasUnencodable() { return this.counts.markedLines > 0; }
+    get hasControlMarks() { return this.counts.returns + this.counts.ends > 0; }
+
+    // Takes the editor's new text `content`, which differs from the old one
+    // only in lines `first` to `last` (from 1), now `first` to `nextLast`
+    // (the editor's change, or the whole text when not given): the lines
+    // before and after the change keep their bytes; the changed lines are
+    // encoded. Within the change, lines that came back as they were are
+    // kept too. The last line of the old text is never part of the unchanged
+    // start, since it has no line end.
+    edit(content, first = 1, last = this.lineCount, nextLast = content.lines) {
+      const oldCount = this.lineCount;
+      const newCount = content.lines;
+      const oldLine = (index) => this.content.line(index + 1).text;
+      const newLine = (index) => content.line(index + 1).text;
+      const shortest = Math.min(oldCount, newCount);
+      let prefix = first - 1;
+      while (prefix < shortest - 1 && oldLine(prefix) === newLine(prefix)) {
         ++prefix;
       }
-      let suffix = 0;
-      while (suffix < shortest - prefix &&
-             old[old.length - 1 - suffix] === lines[lines.length - 1 - suffix]) {
+      let suffix = Math.min(oldCount - last, shortest - prefix);
+      while (suffix < shortest - prefix && oldLine(oldCount - 1 - suffix) === newLine(newCount - 1 - suffix)) {
         ++suffix;
       }
-      const changed = lines.slice(prefix, lines.length - suffix);
+      const changed = [];
+      for (let index = prefix; index < newCount - suffix; ++index) {
+        changed.push(newLine(index));
+      }
       const middle = changed.length === 0
         ? { bytes: new Uint8Array(0), marks: [] }
         : encodeLines(changed.join('\n') + (suffix > 0 ? '\n' : ''), this.encoding, this.lineEnd);
-      const bytes = concatBytes([
-        this.bytes.subarray(0, this.starts[prefix]),
-        middle.bytes,
-        suffix > 0 ? this.bytes.subarray(this.starts[old.length - suffix]) : new Uint8Array(0),
-      ]);
-      this.bytes = bytes;
-      this.starts = lineStarts(bytes, this.bodyStart);
-      this.marks = this.marks.slice(0, prefix).concat(
-        middle.marks.slice(0, changed.length), this.marks.slice(old.length - suffix));
-      this.text = text;
-      this.lines = lines;
+      const begin = this.starts[prefix];
+      const end = suffix > 0 ? this.starts[oldCount - suffix] : this.size;
+      this.replaceBytes(begin, end, middle.bytes);
+      const middleStarts = lineStarts(middle.bytes, 0).slice(0, changed.length).map((start) => begin + start);
+      const shift = middle.bytes.length - (end - begin);
+      this.starts = replaced(this.starts, prefix, oldCount - suffix - prefix, middleStarts);
+      for (let index = prefix + middleStarts.length; index < this.starts.length; ++index) {
+        this.starts[index] += shift;
+      }
+      for (let index = prefix; index < oldCount - suffix; ++index) {
+        tally(this.counts, oldLine(index), this.marks[index], -1);
+      }
+      const middleMarks = Array.from(changed, (_, index) => middle.marks[index]);
+      changed.forEach((line, index) => tally(this.counts, line, middleMarks[index], 1));
+      this.marks = replaced(this.marks, prefix, oldCount - suffix - prefix, middleMarks);
+      this.checkLines = [
+        ...this.checkLines.filter((index) => index < prefix),
+        ...checkLinesOf(changed, prefix),
+        ...this.checkLines.filter((index) => index >= oldCount - suffix).map((index) => index + newCount - oldCount),
+      ];
+      this.setContent(content);
+    }
+
+    // What the check reader needs of the bytes: each line that may hold a
+    // check with its bytes, every other line empty, so that the checks keep
+    // their lines and columns and a long source is not read whole on every
+    // keystroke. After a Ctrl-Z, which ends what the reader reads, the bytes.
+    checkSource() {
+      if (this.counts.ends > 0) {
+        return this.bytes;
+      }
+      const bytes = this.bytes;
+      const lineBytes = (index) => bytes.subarray(index === 0 ? 0 : this.starts[index],
+        index + 1 < this.starts.length ? this.starts[index + 1] - 1 : bytes.length);
+      const kept = this.checkLines.map(lineBytes);
+      const source = new Uint8Array(this.starts.length - 1 + kept.reduce((sum, line) => sum + line.length, 0)).fill(0x0a);
+      let shift = 0;
+      this.checkLines.forEach((index, number) => {
+        source.set(kept[number], index + shift);
+        shift += kept[number].length;
+      });
+      return source;
     }
 
     // The user chose to have the assembler read Shift_JIS: every line is
@@ -249,6 +396,7 @@ export const documents = (() => {
       this.bodyStart = 0;
       this.starts = lineStarts(this.bytes, 0);
       this.marks = encoded.marks;
+      this.counts.markedLines = encoded.marks.filter((columns) => columns && columns.length > 0).length;
     }
 
     // Where the assembler's bytes [begin, end) of line `line` (from 1; bytes
@@ -258,20 +406,21 @@ export const documents = (() => {
     // refused at its lead byte is covered whole.
     textRange(line, begin, end) {
       const first = line === 1 ? 0 : this.starts[line - 1];
-      let last = line < this.starts.length ? this.starts[line] - 1 : this.bytes.length;
-      if (last < this.bytes.length && this.bytes[last - 1] === 0x0d) {
+      const bytes = this.bytes;
+      let last = line < this.starts.length ? this.starts[line] - 1 : bytes.length;
+      if (last < bytes.length && bytes[last - 1] === 0x0d) {
         --last;  // CR LF ends the line
       }
-      const text = this.lines[line - 1];
+      const text = this.line(line - 1);
       const marked = new Set(this.marks[line - 1] || []);
       let column = 0;
       let offset = 0;
       let from = null;
       for (let at = first; at < last && column < end;) {
-        const size = at < this.bodyStart ? this.bodyStart : this.characterSize(at, last);
+        const size = at < this.bodyStart ? this.bodyStart : this.characterSize(bytes, at, last);
         const astral = marked.has(offset) ? text.codePointAt(offset) > 0xffff : size === 4;
         const width = at < this.bodyStart ? 0 : astral ? 2 : 1;
-        const counted = this.bytes[at] === 0x0d ? 0 : size;
+        const counted = bytes[at] === 0x0d ? 0 : size;
         if (from === null && column + counted > begin) {
           from = offset;
         }
@@ -282,31 +431,36 @@ export const documents = (() => {
       return { from: from === null ? offset : from, to: offset };
     }
 
-    // The bytes of the character at `at`, as the decoder takes them, not
+    // The size of the character at `at` of `bytes`, as the decoder takes it, not
     // looking at `last` and beyond. A character Shift_JIS lacks was written
     // as '?'.
-    characterSize(at, last) {
-      const byte = this.bytes[at];
+    characterSize(bytes, at, last) {
+      const byte = bytes[at];
       if (this.encoding === 'utf-8') {
         return byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
       }
       const lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
-      return lead && at + 1 < last && window.rezaro.decodeShiftJis(this.bytes.subarray(at, at + 2)).length === 1 ? 2 : 1;
+      return lead && at + 1 < last && window.rezaro.decodeShiftJis(bytes.subarray(at, at + 2)).length === 1 ? 2 : 1;
     }
 
-    // The line (0-based) and column of the first Ctrl-Z, or null.
+    // The line (0-based) and column of the first Ctrl-Z, or null. Its byte
+    // is one of its own in either encoding, and shown as EndOfInput.
     endOfInput() {
-      const at = this.text.indexOf(EndOfInput);
+      const at = this.counts.ends === 0 ? -1 : this.bytes.indexOf(0x1a, this.bodyStart);
       if (at < 0) {
         return null;
       }
-      let line = 0;
-      let lineStart = 0;
-      for (let index = this.text.indexOf('\n'); index >= 0 && index < at; index = this.text.indexOf('\n', index + 1)) {
-        ++line;
-        lineStart = index + 1;
+      let low = 0;
+      let high = this.starts.length - 1;
+      while (low < high) {
+        const middle = Math.ceil((low + high) / 2);
+        if (this.starts[middle] <= at) {
+          low = middle;
+        } else {
+          high = middle - 1;
+        }
       }
-      return { line, column: at - lineStart };
+      return { line: low, column: this.line(low).indexOf(EndOfInput) };
     }
   }
 
@@ -325,7 +479,7 @@ export const documents = (() => {
   const emit = (what, ...args) => listeners[what].forEach((listener) => listener(...args));
   let current = null;
   let saveFailed = false;
-  let pendingSave = 0;
+  let pendingSave = null;  // a large document's save to come: { timer, idle }
   let lastSavedSize = 0;
   // Safari has no idle callbacks: a short delay does there.
   const whenIdle = window.requestIdleCallback
@@ -363,13 +517,16 @@ export const documents = (() => {
 
   // A list entry; what the user set on the entry before (a pin) stays.
   function entryFor(source, earlier, savedAt = Date.now()) {
-    const preview = source.lines.find((line) => line.trim() !== '') || '';
+    let preview = '';
+    for (let index = 0; index < source.lineCount && preview === ''; ++index) {
+      preview = source.line(index).trim();
+    }
     return {
       id: source.id,
       name: source.name,
       savedAt,
       size: source.bytes.length,
-      preview: preview.trim().slice(0, 60),
+      preview: preview.slice(0, 60),
       pinned: Boolean(earlier && earlier.pinned),
       forkOf: source.forkOf || (earlier && earlier.forkOf) || null,
     };
@@ -444,23 +601,30 @@ export const documents = (() => {
   }
 
   // Saves the current document on every change: at once when it is small; a
-  // large one (whose saving takes longer than a keystroke should) when the
-  // browser is next idle, or when the page is hidden, whichever comes first.
+  // large one (whose saving takes longer than a keystroke should) once typing
+  // pauses and the browser is idle, or when the page is hidden, whichever
+  // comes first, so that a burst of keys encodes and stores it once.
   function save() {
     if (current.bytes.length <= SavedAtOnce) {
       return saveNow();
     }
-    if (pendingSave === 0) {
-      pendingSave = whenIdle(saveNow);
-    }
+    cancelSave();
+    const pending = { timer: 0, idle: 0 };
+    pending.timer = setTimeout(() => { pending.idle = whenIdle(saveNow); }, SavePause);
+    pendingSave = pending;
     return true;
   }
 
-  function saveNow() {
-    if (pendingSave !== 0) {
-      cancelIdle(pendingSave);
-      pendingSave = 0;
+  function cancelSave() {
+    if (pendingSave !== null) {
+      clearTimeout(pendingSave.timer);
+      cancelIdle(pendingSave.idle);
+      pendingSave = null;
     }
+  }
+
+  function saveNow() {
+    cancelSave();
     const saved = store(current);
     if (saved && saveFailed) {
       emit('problem', null);
@@ -513,7 +677,7 @@ export const documents = (() => {
   // replaces stays in the recent list, and in memory for Ctrl+Z.
   function replace(next) {
     if (current) {
-      if (pendingSave !== 0) {
+      if (pendingSave !== null) {
         saveNow();
       }
       back.push(current);
@@ -536,7 +700,7 @@ export const documents = (() => {
     if (from.length === 0) {
       return null;
     }
-    if (pendingSave !== 0) {
+    if (pendingSave !== null) {
       saveNow();
     }
     to.push(current);

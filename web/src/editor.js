@@ -72,13 +72,26 @@ export const editor = (() => {
 
   const listeners = { change: [], gutterClick: [], history: [] };
   const decorations = new Map();   // kind -> Map(line -> { className, title })
-  let shown = { text: '', lines: [''], marks: [], endOfInput: () => null };
+  let shown = { marks: [], endOfInput: () => null };
   let endOfInput = null;           // { line, column } of Ctrl-Z (0-based), or null
   let tabLeaves = false;  // Escape was pressed: the next Tab leaves
   let tabMoves = false;   // Ctrl+M: Tab always moves the focus
 
   // Marks and decorations are read when drawn; this effect says they changed.
+  // The parts that change them after a run (the document, the messages, the
+  // checks, the panel) are drawn in one update, after the last of them, since
+  // each update of the editor has the browser lay the page out again.
   const redraw = StateEffect.define();
+  let redrawAsked = false;
+  function askRedraw() {
+    if (!redrawAsked) {
+      redrawAsked = true;
+      queueMicrotask(() => {
+        redrawAsked = false;
+        view.dispatch({ effects: redraw.of(null) });
+      });
+    }
+  }
   const redrawn = (update) => update.transactions.some((transaction) =>
     transaction.effects.some((effect) => effect.is(redraw)));
 
@@ -177,7 +190,7 @@ export const editor = (() => {
       builder.add(line.from, line.from, lineDecoration(className));
     }
     const text = line.text;
-    const marked = new Set(shown.text.length > 0 ? shown.marks[line.number - 1] || [] : []);
+    const marked = new Set(shown.marks[line.number - 1] || []);
     const readEnd = endOfInput === null || line.number <= endOfInput.line ? text.length
       : line.number === endOfInput.line + 1 ? Math.min(endOfInput.column + 1, text.length) : 0;
     for (let index = 0; index < readEnd; ++index) {
@@ -266,12 +279,33 @@ export const editor = (() => {
     { key: 'Mod-Shift-z', run: stepOrRedo, preventDefault: true },
   ];
 
+  // The change as the lines it touched, `first` to `last` of the text before
+  // it (`previous`), now `first` to `nextLast`: what documents.edit takes,
+  // so that a keystroke costs the same at any length.
+  function changedLines(update) {
+    let from = Infinity;
+    let to = 0;
+    let nextTo = 0;
+    update.changes.iterChangedRanges((fromA, toA, fromB, toB) => {
+      from = Math.min(from, fromA);
+      to = Math.max(to, toA);
+      nextTo = Math.max(nextTo, toB);
+    });
+    return {
+      previous: update.startState.doc,
+      first: update.startState.doc.lineAt(from).number,
+      last: update.startState.doc.lineAt(to).number,
+      nextLast: update.state.doc.lineAt(nextTo).number,
+    };
+  }
+
   function onChangeOf(update) {
     if (update.docChanged) {
+      const change = changedLines(update);
+      const content = update.state.doc;
       // After this update: the listeners show marks, which is a new update.
       queueMicrotask(() => {
-        const text = view.state.doc.toString();
-        listeners.change.forEach((listener) => listener(text));
+        listeners.change.forEach((listener) => listener(content, change));
       });
     }
   }
@@ -317,21 +351,21 @@ export const editor = (() => {
 
   // ---- The text ----------------------------------------------------------
 
-  // Shows a document: { text, lines, marks, endOfInput() }. The editor
-  // already holds `text` after an edit; otherwise setText put it there.
+  // Shows a document: { marks, hasUnencodable, hasControlMarks,
+  // endOfInput(), textRange() }. The editor already holds its text after an
+  // edit; otherwise setText put it there.
   function show(documentLike) {
     shown = documentLike;
     endOfInput = shown.endOfInput();
-    unencodableHint.hidden = !shown.marks.some((columns) => columns && columns.length > 0);
-    controlHint.hidden = !shown.text.includes(documents.LoneCarriageReturn) &&
-      !shown.text.includes(documents.EndOfInput);
-    view.dispatch({ effects: redraw.of(null) });
+    unencodableHint.hidden = !shown.hasUnencodable;
+    controlHint.hidden = !shown.hasControlMarks;
+    askRedraw();
   }
 
-  // Replaces the whole text with a new history: Ctrl+Z on a text the page
-  // set goes to onHistory's listener, which steps back to the document the
-  // text replaced. A text shown `readOnly` takes no change at all, neither
-  // typed nor through setSource.
+  // Replaces the whole text (a string, or a document's content) with a new
+  // history: Ctrl+Z on a text the page set goes to onHistory's listener,
+  // which steps back to the document the text replaced. A text shown
+  // `readOnly` takes no change at all, neither typed nor through setSource.
   function setText(text, { readOnly = false } = {}) {
     const locked = readOnly ? [EditorState.readOnly.of(true), EditorState.changeFilter.of(() => false)] : [];
     view.setState(EditorState.create({ doc: text, extensions: [...extensions(), ...locked] }));
@@ -426,7 +460,7 @@ export const editor = (() => {
     // kind: a name of the caller's ('problems', ...); marks: Map(line -> { className, title }).
     setDecorations(kind, marks) {
       decorations.set(kind, marks);
-      view.dispatch({ effects: redraw.of(null) });
+      askRedraw();
     },
     setProblems,
     onChange: (listener) => listeners.change.push(listener),
@@ -436,6 +470,7 @@ export const editor = (() => {
     // nothing of its own to undo.
     onHistory: (listener) => listeners.history.push(listener),
     get text() { return view.state.doc.toString(); },
+    get content() { return view.state.doc; },
     // The whole state, for restore.
     get state() { return view.state; },
     get caretLine() { return view.state.doc.lineAt(view.state.selection.main.head).number; },

@@ -172,8 +172,8 @@ export const panel = (() => {
     pinned: null,      // an opened image, kept while its disassembly assembles to `pinned`
     slotLines: new Array(SlotCount).fill(0),  // each slot's source line, in the latest run
     blocked: 'runNoImage',  // why nothing runs (a text's key), or null
-    source: null,      // the document assembled last, and its lines
-    sourceLines: [],
+    source: null,      // the document assembled last, and its text
+    sourceContent: null,
 
     // The switches, and the history for stepping back: a segment starts where
     // a clock ran with other switches than the clock before, and holds the
@@ -223,26 +223,27 @@ export const panel = (() => {
   // ones move with them; one inside the change stays while the change has
   // that many lines.
   function followEdit(next) {
-    if (breakpoints.size === 0 || next.lines === model.sourceLines) {
+    if (breakpoints.size === 0 || next.content === model.sourceContent) {
       return;
     }
     if (next !== model.source) {
       breakpoints.clear();
       return;
     }
-    const old = model.sourceLines;
-    const lines = next.lines;
-    const shortest = Math.min(old.length, lines.length);
+    // The editor's texts (CodeMirror's Text), line by line.
+    const old = model.sourceContent;
+    const lines = next.content;
+    const shortest = Math.min(old.lines, lines.lines);
     let prefix = 0;
-    while (prefix < shortest && old[prefix] === lines[prefix]) {
+    while (prefix < shortest && old.line(prefix + 1).text === lines.line(prefix + 1).text) {
       ++prefix;
     }
     let suffix = 0;
-    while (suffix < shortest - prefix && old[old.length - 1 - suffix] === lines[lines.length - 1 - suffix]) {
+    while (suffix < shortest - prefix && old.line(old.lines - suffix).text === lines.line(lines.lines - suffix).text) {
       ++suffix;
     }
-    const moved = [...breakpoints].map((line) => (line > old.length - suffix ? line + lines.length - old.length
-      : line > prefix && line > lines.length - suffix ? 0 : line));
+    const moved = [...breakpoints].map((line) => (line > old.lines - suffix ? line + lines.lines - old.lines
+      : line > prefix && line > lines.lines - suffix ? 0 : line));
     breakpoints.clear();
     moved.filter((line) => line > 0).forEach((line) => breakpoints.add(line));
   }
@@ -251,7 +252,7 @@ export const panel = (() => {
   function take(result, assembled) {
     followEdit(assembled);
     model.source = assembled;
-    model.sourceLines = assembled.lines;
+    model.sourceContent = assembled.content;
     model.slotLines = result.slots.map((slot) => slot.line);
     const statements = new Set(model.slotLines.filter((line) => line > 0));
     [...breakpoints].filter((line) => !statements.has(line)).forEach((line) => breakpoints.delete(line));

@@ -2,6 +2,7 @@
 // the start. The editor's text always wins: whatever arrives (a file, a link,
 // an example) opens as a new document, and the one it replaces stays in the
 // recent list, one Ctrl+Z away.
+import './core.js';
 import examples from 'rezaro:examples';
 import { checks } from './checks.js';
 import { classView } from './class_view.js';
@@ -257,9 +258,25 @@ const shownDocument = () => (visit === null ? documents.current : visit.source);
 // What acts on the tab's own document: off while a learner's file is shown.
 const OwnDocumentControls = ['filename', 'save', 'share', 'copy-program', 'teacher-checks-open', 'teacher-checks-remove'];
 
+// The assembler reads no further than the line of a seventeenth statement:
+// when one stands in the first HeadLines lines, those lines give the whole
+// run, and a long file is not copied into the core on every keystroke.
+const HeadLines = 1024;
+
+function assembleDocument(current) {
+  const head = current.headBytes(HeadLines);
+  if (head.length < current.bytes.length) {
+    const result = window.rezaro.assemble(head, current.name);
+    if (result.extraStatement !== null && result.extraStatement.line <= HeadLines) {
+      return result;
+    }
+  }
+  return window.rezaro.assemble(current.bytes, current.name);
+}
+
 function assembleNow() {
   const current = shownDocument();
-  const result = window.rezaro.assemble(current.bytes, current.name);
+  const result = assembleDocument(current);
   results.show(result, current.name);
   panel.take(result, current);
   checks.show(current, result);
@@ -302,7 +319,7 @@ function showDocument() {
 function openDocument(source) {
   visit = null;
   documents.replace(source);
-  editor.setText(source.text);
+  editor.setText(source.content);
   showDocument();
 }
 
@@ -312,15 +329,25 @@ function stepHistory(direction) {
   }
   const found = direction === 'undo' ? documents.undo() : documents.redo();
   if (found) {
-    editor.setText(found.text);
+    editor.setText(found.content);
     showDocument();
   }
   return found !== null;
 }
 
-function onEdit(text) {
-  documents.current.edit(text);
-  editor.show(documents.current);
+// `content` (the editor's text) differs from `change.previous` in the lines
+// that `change` names; the document takes only those when it holds that text.
+// An edit heard after the page put another text in is that text's no more.
+function onEdit(content, change) {
+  const current = documents.current;
+  if (current.content === change.previous) {
+    current.edit(content, change.first, change.last, change.nextLast);
+  } else if (content === editor.content) {
+    current.edit(content);
+  } else {
+    return;
+  }
+  editor.show(current);
   assembleNow();
   documents.save();
 }
@@ -866,7 +893,7 @@ function showFromClass({ name, bytes, line, title, clock, inputs, checks: checks
   });
   views.show('write');
   visit = { source, editorState: visit === null ? editor.state : visit.editorState, said: ['visitSays', name, title, clock] };
-  editor.setText(source.text, { readOnly: true });
+  editor.setText(source.content, { readOnly: true });
   showDocument();
   const run = results.last;
   panel.replay(image || { codes: run.slots.map((slot) => slot.code), settings: run.settings }, clock, inputs);
@@ -927,7 +954,7 @@ function start() {
     notices.show('incoming', 'warning', ['largeKept', restored.name, (restored.bytes.length / 1048576).toFixed(1)],
       [{ label: 'openAnyway', run: () => stepHistory('undo') }]);
   }
-  editor.setText(documents.current.text);
+  editor.setText(documents.current.content);
   showDocument();
 }
 

@@ -49,8 +49,8 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
   test('is one small file that allows no network request', () => {
     const html = readFileSync(join(webDir, 'rezaro.html'), 'utf8');
     const size = statSync(join(webDir, 'rezaro.html')).size;
-    // The editor, the core with rezaro-run's check reports, and the class view's zip reader.
-    assert.ok(size <= 720 * 1024, `${size} bytes`);
+    // The editor, the core with rezaro-run's check reports (deflated), and the class view's zip reader.
+    assert.ok(size <= 650 * 1024, `${size} bytes`);
     const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
     assert.ok(policy, 'a Content-Security-Policy meta tag');
     assert.match(policy[1], /default-src 'none'/);
@@ -507,7 +507,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     // What rezaro-run --check says of the same source, as the page words it:
     // its report lines without the file's name, its messages without the program's.
     function expectedItems(source, language) {
-      const run = runChecks(Buffer.from(source.replaceAll('\n', '\r\n')), language);
+      const run = runChecks(Buffer.isBuffer(source) ? source : Buffer.from(source.replaceAll('\n', '\r\n')), language);
       const where = language === 'ja' ? (line) => `${line} 行目` : (line) => `line ${line}`;
       const checks = run.lines.slice(0, -1).map((reportLine) => {
         const [, word, line, rest] = /^(\S+) prog\.asm:(\d+) (.*)$/.exec(reportLine);
@@ -562,6 +562,61 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
       await page.keyboard.press('Backspace');
       assert.equal(await downloadDisabled(page), true);
       assert.deepEqual(await checkMarks(page), ['', 'check-pass', '']);
+      await page.close();
+    });
+
+    test('a long source edited a line at a time: its bytes, listing and checks stay the program\'s', async () => {
+      // Shift_JIS in CR LF with one bare LF, sixteen statements, a check
+      // whose word a lone CR splits (the core drops it), a seventeenth
+      // statement past the first thousand lines, and comments around them.
+      const lines = Array.from({ length: 3000 }, (_, index) => `; コメント ${index + 1}`);
+      lines[0] = ';@CLOCK=10 長いソース';
+      for (let slot = 0; slot < 16; ++slot) {
+        lines[2 + slot] = slot === 15 ? 'JMP 0000' : 'MOVA 0001';
+      }
+      lines[20] = '; che\rck "split": after 1 a=0001';
+      lines[1599] = 'OUT 1111';
+      [499, 1999].forEach((index) => { lines[index] = ''; });
+      const ends = lines.map((_, index) => (index === 1 ? '\n' : index === lines.length - 1 ? '' : '\r\n'));
+      // Node's Shift_JIS table swaps control bytes, so a Ctrl-Z goes in as its byte.
+      const lineBytes = (line) => Buffer.concat(line.split('\x1a').flatMap((part, index) =>
+        (index === 0 ? [sjis(part)] : [Buffer.from([0x1a]), sjis(part)])));
+      const bytesOf = () => Buffer.concat(lines.map((line, index) => Buffer.concat([lineBytes(line), Buffer.from(ends[index])])));
+      const page = await openPage();
+      await dropFile(page, bytesOf(), 'long.asm');
+      await page.waitForFunction(() => document.getElementById('filename').value === 'long.asm');
+      // [line, what is typed at its end (or how many characters are taken off it), why]
+      const edits = [
+        [1, '!', 'the next line keeps its bare LF'],
+        [500, 'OUT 0001', 'a seventeenth statement among the first lines'],
+        [500, { backspace: 4 }, 'a seventeenth statement cut short'],
+        [500, { backspace: 4 }, 'none among the first lines: the one past them is read'],
+        [500, 'NOP', 'a seventeenth statement that passes unreported'],
+        [2000, '; check "late": after 2 out=1111', 'a check far down'],
+        [21, '!', 'a check edited'],
+        [2500, '\u220e', 'Ctrl-Z: nothing behind it is read'],
+        [2500, { backspace: 1 }, 'and taken out again'],
+        [2600, '\u2603', 'a character Shift_JIS lacks'],
+      ];
+      for (const [line, typed, why] of edits) {
+        await page.click('#source');
+        await goToLineByDialog(page, line);
+        await page.keyboard.press('End');
+        if (typeof typed === 'string') {
+          await page.keyboard.type(typed);
+          lines[line - 1] += typed.replace('\u220e', '\x1a');
+        } else {
+          for (let count = 0; count < typed.backspace; ++count) {
+            await page.keyboard.press('Backspace');
+          }
+          lines[line - 1] = lines[line - 1].slice(0, -typed.backspace);
+        }
+        const bytes = bytesOf();
+        assert.deepEqual((await download(page, '#save')).bytes, bytes, why);
+        await assertMatchesProgram(page, bytes, 'long.asm');
+        assert.deepEqual(await checkItems(page), expectedItems(bytes, 'ja'), why);
+      }
+      assert.equal(await page.$eval('#unencodable', (element) => element.hidden), false);
       await page.close();
     });
 
