@@ -6,15 +6,16 @@
 // Tab key, the history of replaced documents, the colours of the language
 // and the assembler's messages as lint marks.
 //
-// Other parts of the page decorate lines by kind (setDecorations), hear
-// clicks on line numbers (onGutterClick), bring a line into view
-// (revealLine), and hear every change of the text (onChange).
+// Other parts of the page decorate lines by kind (setDecorations), mark the
+// line the machine executes (showExecuting), hear clicks on line numbers
+// (onGutterClick), bring a line into view (revealLine), and hear every
+// change of the text (onChange).
 import { completionStatus } from '@codemirror/autocomplete';
 import { defaultKeymap, history, historyKeymap, insertNewline, isolateHistory, redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
 import { setDiagnostics } from '@codemirror/lint';
 import { search, searchKeymap } from '@codemirror/search';
-import { Compartment, EditorState, Prec, RangeSetBuilder, StateEffect } from '@codemirror/state';
-import { Decoration, EditorView, GutterMarker, ViewPlugin, gutter, highlightActiveLine, keymap } from '@codemirror/view';
+import { Compartment, EditorState, Prec, RangeSet, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
+import { Decoration, EditorView, GutterMarker, ViewPlugin, gutter, gutterLineClass, highlightActiveLine, keymap } from '@codemirror/view';
 import { documents } from './documents.js';
 import { i18n } from './i18n.js';
 import { rezaroLanguage } from './language.js';
@@ -236,6 +237,54 @@ export const editor = (() => {
     }
   }, { decorations: (plugin) => plugin.decorations });
 
+  // ---- The executing line ------------------------------------------------
+
+  // The machine marks a line at every clock it draws, up to ten times a
+  // second while it runs: its own field, apart from the marks above, so that
+  // a clock is one small update of the editor (one line's class and one
+  // number's), and none when the line stays.
+  let executing = 0;  // the line (1-based) the machine executes next, or 0
+  const setExecuting = StateEffect.define();
+  const executingText = Decoration.line({ class: 'executing' });
+  const executingNumber = new class extends GutterMarker {
+    get elementClass() { return 'executing'; }
+  }();
+
+  function executingMarks(state, line) {
+    if (line < 1 || line > state.doc.lines) {
+      return { text: Decoration.none, number: RangeSet.empty };
+    }
+    const from = state.doc.line(line).from;
+    return { text: Decoration.set(executingText.range(from)), number: RangeSet.of(executingNumber.range(from)) };
+  }
+
+  const executingField = StateField.define({
+    create: (state) => executingMarks(state, executing),
+    update(marks, transaction) {
+      // Like the other marks, it stays on its line's number through an edit.
+      const changed = transaction.docChanged || transaction.effects.some((each) => each.is(setExecuting));
+      return changed ? executingMarks(transaction.state, executing) : marks;
+    },
+    provide: (field) => [EditorView.decorations.from(field, (marks) => marks.text),
+      gutterLineClass.from(field, (marks) => marks.number)],
+  });
+
+  // Marks `line` (0: none) as the one the machine executes next, and with
+  // `follow` scrolls it into view, leaving the focus and the selection alone
+  // (the user may be elsewhere): one update, or none when the line stays.
+  function showExecuting(line, { follow = false } = {}) {
+    if (line === executing) {
+      return;
+    }
+    executing = line;
+    const effects = [setExecuting.of(line)];
+    if (follow && line >= 1 && line <= view.state.doc.lines) {
+      effects.push(EditorView.scrollIntoView(view.state.doc.line(line).from,
+        { y: 'nearest', yMargin: 2 * view.defaultLineHeight }));
+    }
+    view.dispatch({ effects });
+  }
+
   // ---- Keys --------------------------------------------------------------
 
   function showTabHint() {
@@ -320,6 +369,7 @@ export const editor = (() => {
     lineNumbers,
     highlightActiveLine(),
     textMarks,
+    executingField,
     EditorState.tabSize.of(8),
     // eslint-disable-next-line no-undef -- set by the page build
     EditorView.cspNonce.of(REZARO_STYLE_NONCE),
@@ -378,7 +428,7 @@ export const editor = (() => {
   function restore(state) {
     view.setState(state);
     view.dispatch({
-      effects: [phrases.reconfigure(phrasesOf(i18n.language)),
+      effects: [phrases.reconfigure(phrasesOf(i18n.language)), setExecuting.of(executing),
         EditorView.scrollIntoView(state.selection.main.head, { y: 'center' })],
     });
   }
@@ -416,18 +466,6 @@ export const editor = (() => {
     });
   }
 
-  // Scrolls `line` into view, leaving the focus and the selection alone: the
-  // line the machine executes next, while the user may be elsewhere.
-  function keepInView(line) {
-    if (line < 1 || line > view.state.doc.lines) {
-      return;
-    }
-    view.dispatch({
-      effects: EditorView.scrollIntoView(view.state.doc.line(line).from,
-        { y: 'nearest', yMargin: 2 * view.defaultLineHeight }),
-    });
-  }
-
   // Ctrl+Z or Ctrl+Y pressed where no field takes them, on a text the page set.
   function onHistoryKey(event) {
     const command = (event.ctrlKey || event.metaKey) && !event.altKey;
@@ -456,7 +494,7 @@ export const editor = (() => {
     setText,
     restore,
     revealLine,
-    keepInView,
+    showExecuting,
     // kind: a name of the caller's ('problems', ...); marks: Map(line -> { className, title }).
     setDecorations(kind, marks) {
       decorations.set(kind, marks);

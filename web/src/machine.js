@@ -733,18 +733,12 @@ export const panel = (() => {
   // editor (scrolled into view when `follow`); breakpoints mark theirs.
   // This runs after every drawn clock, so only what changed is drawn, and the
   // editor, which reads its layout, goes first, before anything is changed.
-  const marked = { line: -1, breakpoints: '', rows: '' };
+  const marked = { breakpoints: '', rows: '' };
   function drawMarks(state, follow) {
     const stops = breakpointSlots();
     const pc = model.machine && model.blocked === null ? state.pc : -1;
     const line = pc >= 0 ? model.slotLines[pc] : 0;
-    if (follow && line > 0) {
-      editor.keepInView(line);
-    }
-    if (line !== marked.line) {
-      marked.line = line;
-      editor.setDecorations('machine', new Map(line > 0 ? [[line, { className: 'executing', title: '' }]] : []));
-    }
+    editor.showExecuting(line, { follow });
     const lines = `${[...breakpoints].join(',')}|${i18n.language}`;
     if (lines !== marked.breakpoints) {
       marked.breakpoints = lines;
