@@ -28,6 +28,11 @@ describe('the front panel', () => {
   const timerLines = slotLines('timer.asm');
   const breakpointLines = (page) =>
     page.$$eval('.line-numbers .breakpoint', (rows) => rows.map((row) => Number(row.dataset.line)));
+  // The line marked as executing: in the text, and its number.
+  const executingLines = (page) => page.evaluate(() => [
+    [...document.querySelectorAll('#source .cm-line')].findIndex((line) => line.classList.contains('executing')) + 1,
+    Number(document.querySelector('.line-numbers .executing [data-line]')?.dataset.line),
+  ]);
 
   // Puts `text` in place of the editor's line `line`, as typing does.
   async function replaceLine(page, line, text) {
@@ -179,7 +184,12 @@ describe('the front panel', () => {
       await page.waitForFunction(() => !document.getElementById('front-panel').classList.contains('running'));
       assert.deepEqual([await stepCount(page), (await machineState(page)).pc], [clocks, '3']);
       assert.match(await noteText(page), /slot 3|スロット 3/);
+      assert.deepEqual(await executingLines(page), [timerLines[3], timerLines[3]]);
     }
+    // A Step moves the mark to the next slot's line.
+    await page.click('#run-step');
+    const next = timerLines[Number((await machineState(page)).pc)];
+    assert.deepEqual(await executingLines(page), [next, next]);
     // Refused: a comment line, and a slot that no statement gave.
     await page.click('.line-numbers [data-line][data-line="2"]');
     assert.match(await noteText(page), /^2 行目には命令がない/);
