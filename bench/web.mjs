@@ -278,6 +278,7 @@ async function frontPanel(browser) {
   return {
     clock: of(at10Hz.with, 'cpu'), bareClock: of(at10Hz.without, 'cpu'),
     work: ['styled', 'laidOut'].map((field) => of(at10Hz.with, field) - of(at10Hz.without, field)),
+    bareWork: ['styled', 'laidOut'].map((field) => of(at10Hz.without, field)),
     step, bareStep, skipping, stepping, bare,
   };
 }
@@ -321,6 +322,7 @@ try {
     ['the same without the timeline', `${machine.bareClock.toFixed(2)} ms`, '', true],
     ['the timeline\'s part of it', `${(machine.clock - machine.bareClock).toFixed(2)} ms`, '', true],
     ['the same in elements styled and objects laid out', machine.work.map((count) => count.toFixed(0)).join(' and '), '', true],
+    ['without the timeline, elements styled and objects laid out', machine.bareWork.map((count) => count.toFixed(0)).join(' and '), '', true],
     ['one Step and its redraw, the timeline\'s included (wall clock)', `${machine.step.toFixed(2)} ms`, '', true],
     ['the same without the timeline', `${machine.bareStep.toFixed(2)} ms`, '', true],
     ['highest speed, every clock stepped (a breakpoint set)', million(machine.stepping.rate), '>= 1 million clocks/s', machine.stepping.rate >= 1e6],
