@@ -310,6 +310,20 @@ export const editor = (() => {
     }
   }
 
+  // Text typed over a selection goes in as our edit: the browser's own would
+  // give the new text the replaced text's look as an inline style, which the
+  // page's Content-Security-Policy refuses (and the console reports).
+  function typeOverSelection(event, target) {
+    const { state } = target;
+    if (event.inputType !== 'insertText' || event.data === null || target.composing || state.readOnly ||
+        state.selection.ranges.every((range) => range.empty)) {
+      return false;
+    }
+    event.preventDefault();
+    target.dispatch(state.replaceSelection(event.data), { scrollIntoView: true, userEvent: 'input.type' });
+    return true;
+  }
+
   const extensions = () => [
     Prec.highest(keymap.of(pageKeys)),
     history(),
@@ -343,6 +357,7 @@ export const editor = (() => {
         return false;
       },
       blur: () => { tabLeaves = false; return false; },
+      beforeinput: typeOverSelection,
     }),
     EditorView.updateListener.of(onChangeOf),
   ];
