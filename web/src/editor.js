@@ -68,7 +68,9 @@ export const editor = (() => {
     'Selection deleted': '選択範囲を削除しました',
   };
   const phrases = new Compartment();
-  const phrasesOf = (language) => EditorState.phrases.of(language === 'ja' ? japanesePhrases : {});
+  // One extension per language, so that the editor can tell it already speaks one.
+  const phraseSets = { ja: EditorState.phrases.of(japanesePhrases), en: EditorState.phrases.of({}) };
+  const phrasesOf = (language) => phraseSets[language === 'ja' ? 'ja' : 'en'];
 
   const listeners = { change: [], gutterClick: [], history: [] };
   const decorations = new Map();   // kind -> Map(line -> { className, title })
@@ -460,7 +462,11 @@ export const editor = (() => {
   document.addEventListener('keydown', onHistoryKey);
   i18n.onChange((language) => {
     showTabHint();
-    view.dispatch({ effects: phrases.reconfigure(phrasesOf(language)) });
+    // An update lays out the page first (the editor reads the selection):
+    // none when the language stays, as at the page's start.
+    if (phrases.get(view.state) !== phrasesOf(language)) {
+      view.dispatch({ effects: phrases.reconfigure(phrasesOf(language)) });
+    }
   });
 
   // The contract for tests and tools outside the page.
