@@ -8,6 +8,8 @@
 # Environment:
 #   BENCH_FUZZ_SECONDS   seconds per target (default: 20)
 #   REZARO_FUZZ_TARGETS  targets to measure (default: every target)
+#   BENCH_FUZZ_BUILD     the fuzz build to measure (default: build/fuzz), so
+#                        that two builds can be measured back to back
 #
 # Needs the fuzz build (bash fuzz/run.sh, or cmake --preset fuzz &&
 # cmake --build --preset fuzz) and GNU time (/usr/bin/time).
@@ -20,7 +22,7 @@ output_file=
 seconds=${BENCH_FUZZ_SECONDS:-20}
 source "$root/fuzz/targets.sh"
 targets=${REZARO_FUZZ_TARGETS:-$fuzz_targets}
-build=$root/build/fuzz
+build=${BENCH_FUZZ_BUILD:-$root/build/fuzz}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
