@@ -69,7 +69,9 @@ export const editor = (() => {
     'Selection deleted': '選択範囲を削除しました',
   };
   const phrases = new Compartment();
-  const phrasesOf = (language) => EditorState.phrases.of(language === 'ja' ? japanesePhrases : {});
+  // One extension per language, so that the editor can tell it already speaks one.
+  const phraseSets = { ja: EditorState.phrases.of(japanesePhrases), en: EditorState.phrases.of({}) };
+  const phrasesOf = (language) => phraseSets[language === 'ja' ? 'ja' : 'en'];
 
   const listeners = { change: [], gutterClick: [], history: [] };
   const decorations = new Map();   // kind -> Map(line -> { className, title })
@@ -359,6 +361,20 @@ export const editor = (() => {
     }
   }
 
+  // Text typed over a selection goes in as our edit: the browser's own would
+  // give the new text the replaced text's look as an inline style, which the
+  // page's Content-Security-Policy refuses (and the console reports).
+  function typeOverSelection(event, target) {
+    const { state } = target;
+    if (event.inputType !== 'insertText' || event.data === null || target.composing || state.readOnly ||
+        state.selection.ranges.every((range) => range.empty)) {
+      return false;
+    }
+    event.preventDefault();
+    target.dispatch(state.replaceSelection(event.data), { scrollIntoView: true, userEvent: 'input.type' });
+    return true;
+  }
+
   const extensions = () => [
     Prec.highest(keymap.of(pageKeys)),
     history(),
@@ -393,6 +409,7 @@ export const editor = (() => {
         return false;
       },
       blur: () => { tabLeaves = false; return false; },
+      beforeinput: typeOverSelection,
     }),
     EditorView.updateListener.of(onChangeOf),
   ];
@@ -483,7 +500,11 @@ export const editor = (() => {
   document.addEventListener('keydown', onHistoryKey);
   i18n.onChange((language) => {
     showTabHint();
-    view.dispatch({ effects: phrases.reconfigure(phrasesOf(language)) });
+    // An update lays out the page first (the editor reads the selection):
+    // none when the language stays, as at the page's start.
+    if (phrases.get(view.state) !== phrasesOf(language)) {
+      view.dispatch({ effects: phrases.reconfigure(phrasesOf(language)) });
+    }
   });
 
   // The contract for tests and tools outside the page.

@@ -87,15 +87,19 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     assert.match(await statusText(page), /1個のエラー（1個の警告）/);
     await assertMatchesProgram(page, Buffer.from('MOVA 0001\r\n; a comment\r\n\r\nFOO 0011\r\nOUT 0001\r\nJNCB\r\n'), 'prog.asm');
 
-    // Fixed by typing, assembled without Ctrl+Enter.
+    // Fixed by typing over the marked line (Shift+Home), assembled without
+    // Ctrl+Enter, and nothing refused by the page's policy on the console.
+    const logged = session.problems.length;
     await goToLine(page, 4);
-    await page.keyboard.press('Delete');
-    await page.keyboard.press('Delete');
-    await page.keyboard.press('Delete');
-    await page.keyboard.type('OUT');
+    await page.keyboard.press('End');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Home');
+    await page.keyboard.up('Shift');
+    await page.keyboard.type('OUT 0011');
     await page.waitForFunction(() => !document.getElementById('download').disabled, { timeout: 3000 });
     assert.deepEqual(await gutterKinds(page), ['', '', '', '', '', 'warning', '']);
     await assertMatchesProgram(page, Buffer.from('MOVA 0001\r\n; a comment\r\n\r\nOUT 0011\r\nOUT 0001\r\nJNCB\r\n'), 'prog.asm');
+    assert.deepEqual(session.problems.slice(logged), []);
     await page.close();
   });
 
