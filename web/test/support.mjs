@@ -121,9 +121,11 @@ export async function launchBrowser(puppeteer, userDataDir) {
     executablePath: chromiumPath,
     headless: true,
     userDataDir,
+    // No smooth scrolling: a scroll still animating (after a key) would move an
+    // element between the moment a click finds it and the click itself.
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--allow-file-access-from-files'],
+      '--allow-file-access-from-files', '--disable-smooth-scrolling'],
   });
 }
 
