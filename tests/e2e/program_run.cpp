@@ -40,7 +40,7 @@ std::vector<std::string> programCommand(const std::filesystem::path& peakPath,
   return command;
 }
 
-void setEnvironment(const std::vector<std::string>& environment) {
+void setChildEnvironment(const std::vector<std::string>& environment) {
   if (environment.empty()) {
     return;
   }
@@ -75,7 +75,7 @@ struct ChildFiles {
       (files.errors >= 0 && dup2(files.errors, STDERR_FILENO) < 0)) {
     _exit(127);
   }
-  setEnvironment(options.environment);
+  setChildEnvironment(options.environment);
   if (options.fileSizeLimit >= 0) {
     const auto limit = static_cast<rlim_t>(options.fileSizeLimit);
     const rlimit sizeLimit{limit, limit};

@@ -48,7 +48,7 @@ int openTerminalSide(int master) {
   return terminal;
 }
 
-void setEnvironment(const std::vector<std::string>& environment) {
+void setTerminalEnvironment(const std::vector<std::string>& environment) {
   for (const char* name :
        {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "NO_COLOR", "TERM"}) {
     unsetenv(name);
@@ -76,7 +76,7 @@ void setEnvironment(const std::vector<std::string>& environment) {
     argv.push_back(word.data());
   }
   argv.push_back(nullptr);
-  setEnvironment(environment);
+  setTerminalEnvironment(environment);
   execv(argv[0], argv.data());
   _exit(127);
 }

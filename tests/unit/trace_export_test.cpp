@@ -35,11 +35,12 @@ std::string traceOf(const embed::Program& program, embed::TraceRequest request) 
 
 // IN A, ADD A 1111, JNC 0000, OUT 0101, JMP 0100: loops until the switches
 // make the sum carry, then halts.
-const embed::Program CarryThenHalt{{0x20, 0x0F, 0xE0, 0xB5, 0xF4}, {embed::Clock::TenHertz, true}};
+const embed::Program CarryThenHaltProgram{{0x20, 0x0F, 0xE0, 0xB5, 0xF4},
+                                          {embed::Clock::TenHertz, true}};
 // A counter on the lamps that never halts, without a beep, at 1 Hz.
 const embed::Program Counter{{0x01, 0x40, 0x90, 0xF0}, {embed::Clock::OneHertz, false}};
 // MOV A 0011, OUT 0101, JMP 0010: halts on its third clock.
-const embed::Program Halting{{0x33, 0xB5, 0xF2}, {embed::Clock::Manual, false}};
+const embed::Program HaltingProgram{{0x33, 0xB5, 0xF2}, {embed::Clock::Manual, false}};
 
 TEST(TraceExport, SameBytesAsTheProgramInEveryFormat) {
   struct Case {
@@ -49,11 +50,11 @@ TEST(TraceExport, SameBytesAsTheProgramInEveryFormat) {
     const char* in;
   };
   const std::vector<Case> cases = {
-      {&CarryThenHalt, 40, {{5, 0b0001}}, "0000,0001@5"},
-      {&CarryThenHalt, 40, {{1, 0b0011}, {9, 0b0000}, {30, 0b1111}}, "0011,0000@9,1111@30"},
+      {&CarryThenHaltProgram, 40, {{5, 0b0001}}, "0000,0001@5"},
+      {&CarryThenHaltProgram, 40, {{1, 0b0011}, {9, 0b0000}, {30, 0b1111}}, "0011,0000@9,1111@30"},
       {&Counter, 70, {}, "0000"},
-      {&Halting, 2, {}, "0000"},
-      {&Halting, 0, {}, "0000"},
+      {&HaltingProgram, 2, {}, "0000"},
+      {&HaltingProgram, 0, {}, "0000"},
   };
   const std::vector<std::pair<embed::TraceFormat, const char*>> formats = {
       {embed::TraceFormat::Text, "text"},
@@ -75,7 +76,7 @@ TEST(TraceExport, SameBytesAsTheProgramInEveryFormat) {
 // the state after its clock, and the run goes on from it to the next halt.
 TEST(TraceExport, StateSetByHandIsTheStateAfterItsClock) {
   const embed::MachineState edited{0, 0, 5, 0, false};
-  EXPECT_EQ(traceOf(Halting, {embed::TraceFormat::Csv, 10, 0, {}, {{4, edited}}}),
+  EXPECT_EQ(traceOf(HaltingProgram, {embed::TraceFormat::Csv, 10, 0, {}, {{4, edited}}}),
             "step,address,code,a,b,carry,out,pc,in\r\n"
             "1,0,51,3,0,0,0,1,0\r\n"
             "2,1,181,3,0,0,5,2,0\r\n"

@@ -16,7 +16,7 @@ std::u16string decodeByteByByte(std::string_view utf8, Utf16Decoder& decoder) {
   return wide;
 }
 
-struct NameCase {
+struct WideNameCase {
   const char* what;
   std::u16string wide;
   std::string utf8;
@@ -24,7 +24,7 @@ struct NameCase {
 
 // Every name Windows can give must come back as the same UTF-16 to open it.
 TEST(WideText, NamesGoToUtf8AndBackUnchanged) {
-  const NameCase cases[] = {
+  const WideNameCase cases[] = {
       {"ASCII", u"prog.ASM", "prog.ASM"},
       {"Japanese", u"あ.asm", "\xE3\x81\x82.asm"},
       {"Korean", u"한.asm", "\xED\x95\x9C.asm"},
@@ -32,7 +32,7 @@ TEST(WideText, NamesGoToUtf8AndBackUnchanged) {
       {"unpaired high surrogate", u"\xD83D.asm", "\xED\xA0\xBD.asm"},
       {"unpaired low surrogate at the end", u"a\xDE00", "a\xED\xB8\x80"},
   };
-  for (const NameCase& c : cases) {
+  for (const WideNameCase& c : cases) {
     EXPECT_EQ(utf8FromUtf16(c.wide), c.utf8) << c.what;
     Utf16Decoder decoder;
     EXPECT_EQ(decodeByteByByte(c.utf8, decoder), c.wide) << c.what;
