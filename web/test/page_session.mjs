@@ -122,14 +122,22 @@ export async function chooseExample(page, index) {
   await page.click(`#example-list [data-example="${index}"]`);
 }
 
-// Replaces the editor's text by typing it, then assembles with Ctrl+Enter.
-export async function typeSource(page, text) {
+// Replaces the editor's text by `enter`ing it, then assembles with Ctrl+Enter.
+async function replaceSource(page, enter) {
   await page.click('#source');
   await pressWithControl(page, 'KeyA');
   await page.keyboard.press('Backspace');
-  await page.keyboard.type(text);
+  await enter();
   await pressWithControl(page, 'Enter');
 }
+
+// Replaces the editor's text by typing it, then assembles.
+export const typeSource = (page, text) => replaceSource(page, () => page.keyboard.type(text));
+
+// Replaces the editor's text as one paste, then assembles: for a test that
+// needs a text in place, not the keys that type it (each key typed is a round
+// trip to Chromium).
+export const pasteSource = (page, text) => replaceSource(page, () => page.keyboard.sendCharacter(text));
 
 export const sourceText = (page) => page.evaluate(() => window.rezaroPage.source());
 export const noticeOf = (page, key) => page.$eval(`#notices [data-notice="${key}"]`,
