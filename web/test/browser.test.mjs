@@ -6,7 +6,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import {
-  chooseExample, download, dropFile, goToLine, noticeOf, pageSession, pressWithControl, sourceText, typeSource,
+  chooseExample, download, dropFile, goToLine, noticeOf, pageSession, pasteSource, pressWithControl, sourceText, typeSource,
 } from './page_session.mjs';
 import {
   examplesDir, goToLineByDialog, loadApi, openLongFile, pageUrl, runChecks, runProgram, webDir,
@@ -738,7 +738,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
             }
           }
         });
-        await typeSource(page, `${edit}; ${'a long line '.repeat(200)}\n`);
+        await pasteSource(page, `${edit}; ${'a long line '.repeat(200)}\n`);
         assert.equal((await noticeOf(page, 'storage')).kind, 'error');
         await page.evaluate(() => Object.keys(localStorage)
           .filter((key) => key.startsWith('filler')).forEach((key) => localStorage.removeItem(key)));
@@ -992,7 +992,7 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
         await page.click('#lang');
       }
       for (const [state, text, run] of states) {
-        await typeSource(page, text);
+        await pasteSource(page, text);
         if (run) {
           await page.select('#run-speed', '100');
           await page.click('#run-toggle');

@@ -294,7 +294,7 @@ describe('a shared program between two copies of the page', () => {
       }
       const other = await openPage(otherUrl);
       await other.click('#open-program');
-      await other.keyboard.type(given);
+      await other.keyboard.sendCharacter(given);  // one input, as a paste
       await other.keyboard.press('Enter');
       await other.waitForFunction((wanted) => window.rezaroPage.source() === wanted, {}, text);
       assert.equal(await other.$eval('#filename', (element) => element.value), 'shared.asm');

@@ -24,21 +24,26 @@ export function pageSession(name) {
     rmSync(session.scratch, { recursive: true, force: true });
   });
 
-  // A page of its own, downloading into a folder of its own; what earlier pages
-  // autosaved is forgotten unless `keepStorage`. `context`: a browser context
-  // (storage of its own) to open the page in.
-  // `bypassCsp` lets a test add its own script (axe-core); `init` runs in the
-  // page before its own script.
-  session.openPage = async (url = pageUrl, { keepStorage = false, context = session.browser, width = 1280, bypassCsp = false, init } = {}) => {
+  // A page the file's last test closed, kept for the next one: opened again in
+  // the same tab, the page loads in half the time a new tab takes to start
+  // its renderer. Only a page of the browser's own context whose storage is
+  // cleared and that runs no `init` is kept.
+  let spare = null;
+
+  // Leaves `page` as a closed tab leaves the page: its document gone (and
+  // with it its timers and saves), the tab's session storage empty.
+  async function keep(page, close) {
+    if (spare !== null) {
+      await close();
+      return;
+    }
+    await page.evaluate(() => sessionStorage.clear()).catch(() => {});
+    await page.goto('about:blank');
+    spare = page;
+  }
+
+  async function newPage(context, reusable) {
     const page = await context.newPage();
-    await page.setBypassCSP(bypassCsp);
-    if (!keepStorage) {
-      await page.evaluateOnNewDocument(() => localStorage.clear());
-    }
-    if (init) {
-      await page.evaluateOnNewDocument(init);
-    }
-    await page.setViewport({ width, height: 1000 });
     const { problems } = session;
     page.on('console', (message) => {
       if (['error', 'warn'].includes(message.type())) {
@@ -47,13 +52,40 @@ export function pageSession(name) {
     });
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+    page.downloadEvents = await page.createCDPSession();
+    if (reusable) {
+      // Not in the blank page that a kept tab waits on, which has no storage.
+      await page.evaluateOnNewDocument(() => location.href === 'about:blank' || localStorage.clear());
+      const close = page.close.bind(page);
+      page.close = () => keep(page, close);
+    }
+    return page;
+  }
+
+  // A page of its own, downloading into a folder of its own; what earlier pages
+  // autosaved is forgotten unless `keepStorage`. `context`: a browser context
+  // (storage of its own) to open the page in.
+  // `bypassCsp` lets a test add its own script (axe-core); `init` runs in the
+  // page before its own script.
+  session.openPage = async (url = pageUrl, { keepStorage = false, context = session.browser, width = 1280, bypassCsp = false, init } = {}) => {
+    const reusable = context === session.browser && !keepStorage && !init;
+    const page = reusable && spare !== null ? spare : await newPage(context, reusable);
+    if (page === spare) {
+      spare = null;
+    }
+    await page.setBypassCSP(bypassCsp);
+    if (!keepStorage && !reusable) {
+      await page.evaluateOnNewDocument(() => localStorage.clear());
+    }
+    if (init) {
+      await page.evaluateOnNewDocument(init);
+    }
+    await page.setViewport({ width, height: 1000 });
     const downloads = mkdtempSync(join(session.scratch, 'downloads-'));
-    const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior',
+    await page.downloadEvents.send('Browser.setDownloadBehavior',
       { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
     await page.goto(url, { waitUntil: 'load' });
     page.downloads = downloads;
-    page.downloadEvents = cdp;
     return page;
   };
   return session;
@@ -122,14 +154,22 @@ export async function chooseExample(page, index) {
   await page.click(`#example-list [data-example="${index}"]`);
 }
 
-// Replaces the editor's text by typing it, then assembles with Ctrl+Enter.
-export async function typeSource(page, text) {
+// Replaces the editor's text by `enter`ing it, then assembles with Ctrl+Enter.
+async function replaceSource(page, enter) {
   await page.click('#source');
   await pressWithControl(page, 'KeyA');
   await page.keyboard.press('Backspace');
-  await page.keyboard.type(text);
+  await enter();
   await pressWithControl(page, 'Enter');
 }
+
+// Replaces the editor's text by typing it, then assembles.
+export const typeSource = (page, text) => replaceSource(page, () => page.keyboard.type(text));
+
+// Replaces the editor's text as one paste, then assembles: for a test that
+// needs a text in place, not the keys that type it (each key typed is a round
+// trip to Chromium).
+export const pasteSource = (page, text) => replaceSource(page, () => page.keyboard.sendCharacter(text));
 
 export const sourceText = (page) => page.evaluate(() => window.rezaroPage.source());
 export const noticeOf = (page, key) => page.$eval(`#notices [data-notice="${key}"]`,

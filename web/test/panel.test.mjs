@@ -6,7 +6,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  chooseExample, download, dropFile, goToLine, noticeOf, pageSession, sourceText, typeSource,
+  chooseExample, download, dropFile, goToLine, noticeOf, pageSession, pasteSource, sourceText, typeSource,
 } from './page_session.mjs';
 import {
   examplesDir, inOption, loadApi, pageUrl, random, randomImage, randomSchedule, runImage, webDir,
@@ -435,7 +435,7 @@ describe('the front panel', () => {
     });
 
     test('run to the cursor line: the limit said, or reached', async () => {
-      await typeSource(page, readFileSync(join(examplesDir, 'timer.asm'), 'latin1'));
+      await pasteSource(page, readFileSync(join(examplesDir, 'timer.asm'), 'latin1'));
       await page.select('#run-speed', 'manual');
       await page.click('#run-reset');
       await page.$eval('#run-to-cursor-limit', (input) => { input.value = '2'; });
