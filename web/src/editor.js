@@ -91,7 +91,12 @@ export const editor = (() => {
       redrawAsked = true;
       queueMicrotask(() => {
         redrawAsked = false;
-        view.dispatch({ effects: redraw.of(null) });
+        if (firstState === null) {
+          view.dispatch({ effects: redraw.of(null) });
+        } else {
+          view.setState(firstState);
+          firstState = null;
+        }
       });
     }
   }
@@ -280,11 +285,11 @@ export const editor = (() => {
     }
     executing = line;
     const effects = [setExecuting.of(line)];
-    if (follow && line >= 1 && line <= view.state.doc.lines) {
-      effects.push(EditorView.scrollIntoView(view.state.doc.line(line).from,
+    if (follow && line >= 1 && line <= state().doc.lines) {
+      effects.push(EditorView.scrollIntoView(state().doc.line(line).from,
         { y: 'nearest', yMargin: 2 * view.defaultLineHeight }));
     }
-    view.dispatch({ effects });
+    dispatch({ effects });
   }
 
   // ---- Keys --------------------------------------------------------------
@@ -387,18 +392,7 @@ export const editor = (() => {
     textMarks,
     executingField,
     EditorState.tabSize.of(8),
-    // eslint-disable-next-line no-undef -- set by the page build
-    EditorView.cspNonce.of(REZARO_STYLE_NONCE),
-    EditorView.contentAttributes.of({
-      id: 'source',
-      spellcheck: 'false',
-      autocorrect: 'off',
-      autocapitalize: 'off',
-      'data-i18n-label': 'sourceLabel',
-      'aria-label': i18n.text('sourceLabel') || 'ソース',
-      'aria-describedby': 'tab-hint',
-      tabindex: '0',
-    }),
+    ...viewBasics(),
     EditorView.domEventHandlers({
       // A dropped file opens as a document (the page hears the drop), never as text typed in.
       drop: (event) => event.dataTransfer !== null && event.dataTransfer.files.length > 0,
@@ -414,7 +408,37 @@ export const editor = (() => {
     EditorView.updateListener.of(onChangeOf),
   ];
 
-  const view = new EditorView({ parent: host, state: EditorState.create({ doc: '', extensions: extensions() }) });
+  // The view exists from the start (other parts find its #source), with no
+  // more than its content's attributes and its style's nonce until the
+  // first text comes.
+  const viewBasics = () => [
+    // eslint-disable-next-line no-undef -- set by the page build
+    EditorView.cspNonce.of(REZARO_STYLE_NONCE),
+    EditorView.contentAttributes.of({
+      id: 'source',
+      spellcheck: 'false',
+      autocorrect: 'off',
+      autocapitalize: 'off',
+      'data-i18n-label': 'sourceLabel',
+      'aria-label': i18n.text('sourceLabel') || 'ソース',
+      'aria-describedby': 'tab-hint',
+      tabindex: '0',
+    }),
+  ];
+  const view = new EditorView({ parent: host, state: EditorState.create({ extensions: viewBasics() }) });
+  // The first text's state takes every mark and message of the page's start
+  // and reaches the view in one update, at the first redraw: each update
+  // has the browser lay the whole page out.
+  let firstState = null;
+  const state = () => firstState ?? view.state;
+  function dispatch(spec) {
+    if (firstState === null) {
+      view.dispatch(spec);
+    } else {
+      firstState = firstState.update(spec).state;
+    }
+  }
+  let textShown = false;
 
   // ---- The text ----------------------------------------------------------
 
@@ -435,7 +459,14 @@ export const editor = (() => {
   // `readOnly` takes no change at all, neither typed nor through setSource.
   function setText(text, { readOnly = false } = {}) {
     const locked = readOnly ? [EditorState.readOnly.of(true), EditorState.changeFilter.of(() => false)] : [];
-    view.setState(EditorState.create({ doc: text, extensions: [...extensions(), ...locked] }));
+    const next = EditorState.create({ doc: text, extensions: [...extensions(), ...locked] });
+    if (!textShown) {
+      textShown = true;
+      firstState = next;
+      askRedraw();
+      return;
+    }
+    view.setState(next);
     view.scrollDOM.scrollTop = 0;
     view.scrollDOM.scrollLeft = 0;
   }
@@ -452,8 +483,8 @@ export const editor = (() => {
 
   // Replaces the whole text as one edit the editor's undo takes back.
   function setSource(text) {
-    view.dispatch({
-      changes: { from: 0, to: view.state.doc.length, insert: text },
+    dispatch({
+      changes: { from: 0, to: state().doc.length, insert: text },
       annotations: isolateHistory.of('full'),
       userEvent: 'input.replace',
     });
@@ -464,13 +495,13 @@ export const editor = (() => {
   // the line that its subject covers, as the assembler counts them; `render()`
   // makes what its hover shows, whose text is `message`.
   function setProblems(problems) {
-    const diagnostics = problems.filter(({ line }) => line >= 1 && line <= view.state.doc.lines)
+    const diagnostics = problems.filter(({ line }) => line >= 1 && line <= state().doc.lines)
       .map(({ line, begin, end, severity, message, render }) => {
-        const start = view.state.doc.line(line).from;
+        const start = state().doc.line(line).from;
         const { from, to } = shown.textRange(line, begin, end);
         return { from: start + from, to: start + to, severity, message, renderMessage: render };
       });
-    view.dispatch(setDiagnostics(view.state, diagnostics));
+    dispatch(setDiagnostics(state(), diagnostics));
   }
 
   // Scrolls `line` (1-based) into view, a few lines from the top, and selects it.
@@ -502,13 +533,13 @@ export const editor = (() => {
     showTabHint();
     // An update lays out the page first (the editor reads the selection):
     // none when the language stays, as at the page's start.
-    if (phrases.get(view.state) !== phrasesOf(language)) {
-      view.dispatch({ effects: phrases.reconfigure(phrasesOf(language)) });
+    if (textShown && phrases.get(state()) !== phrasesOf(language)) {
+      dispatch({ effects: phrases.reconfigure(phrasesOf(language)) });
     }
   });
 
   // The contract for tests and tools outside the page.
-  window.rezaroPage = { source: () => view.state.doc.toString(), setSource };
+  window.rezaroPage = { source: () => state().doc.toString(), setSource };
 
   return {
     show,
@@ -528,11 +559,11 @@ export const editor = (() => {
     // (or Ctrl+Y) pressed on a text the page set, where the editor has
     // nothing of its own to undo.
     onHistory: (listener) => listeners.history.push(listener),
-    get text() { return view.state.doc.toString(); },
-    get content() { return view.state.doc; },
+    get text() { return state().doc.toString(); },
+    get content() { return state().doc; },
     // The whole state, for restore.
-    get state() { return view.state; },
-    get caretLine() { return view.state.doc.lineAt(view.state.selection.main.head).number; },
+    get state() { return state(); },
+    get caretLine() { return state().doc.lineAt(state().selection.main.head).number; },
     // For a context menu: the line at a point of the window (null off the
     // text), and where the caret shows.
     lineAt: (x, y) => {
