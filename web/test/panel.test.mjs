@@ -43,22 +43,42 @@ describe('the front panel', () => {
     await page.keyboard.type(text);
   }
 
-  // A page clock that the test moves (performance.now() and animation
-  // frames advance only with window.advanceClock(ms)), and an AudioContext
-  // that counts the ticks it starts.
+  // A page clock that the test moves (performance.now(), timers and
+  // animation frames advance only with window.advanceClock(ms): a frame
+  // every 16 ms, each timer at its time), and an AudioContext that counts
+  // the ticks it starts.
   function fakeClockAndAudio() {
     let now = 0;
-    let nextFrame = 1;
+    let nextId = 1;
     let frames = new Map();
+    const timers = new Map();
     Object.defineProperty(performance, 'now', { value: () => now });
     window.requestAnimationFrame = (callback) => {
-      frames.set(nextFrame, callback);
-      return nextFrame++;
+      frames.set(nextId, callback);
+      return nextId++;
     };
     window.cancelAnimationFrame = (id) => frames.delete(id);
+    window.setTimeout = (callback, delay = 0, ...args) => {
+      timers.set(nextId, { at: now + Math.max(0, Number(delay) || 0), run: () => callback(...args) });
+      return nextId++;
+    };
+    window.clearTimeout = (id) => timers.delete(id);
     window.advanceClock = (time) => {
-      for (let passed = 0; passed < time; passed += 16) {
-        now += Math.min(16, time - passed);
+      const end = now + time;
+      for (;;) {
+        const frameAt = Math.min(end, now + 16);
+        const [id, timer] = [...timers].filter(([, each]) => each.at <= frameAt)
+          .sort(([, x], [, y]) => x.at - y.at)[0] ?? [];
+        if (timer) {
+          timers.delete(id);
+          now = Math.max(now, timer.at);
+          timer.run();
+          continue;
+        }
+        if (now >= end) {
+          return;
+        }
+        now = frameAt;
         const due = [...frames.values()];
         frames = new Map();
         due.forEach((callback) => callback(now));
