@@ -28,11 +28,21 @@ describe('the front panel', () => {
   const timerLines = slotLines('timer.asm');
   const breakpointLines = (page) =>
     page.$$eval('.line-numbers .breakpoint', (rows) => rows.map((row) => Number(row.dataset.line)));
-  // The line marked as executing: in the text, and its number.
-  const executingLines = (page) => page.evaluate(() => [
-    [...document.querySelectorAll('#source .cm-line')].findIndex((line) => line.classList.contains('executing')) + 1,
-    Number(document.querySelector('.line-numbers .executing [data-line]')?.dataset.line),
-  ]);
+  // The line marked as executing: the text line and the number that the
+  // band covers from their start (0 and NaN where it covers none).
+  const executingLines = (page) => page.evaluate(() => {
+    const band = document.querySelector('.editor .executing-line');
+    const mark = band.hidden ? { top: 0, bottom: 0, left: 0, right: 0 } : band.getBoundingClientRect();
+    const covered = (element) => {
+      const box = element.getBoundingClientRect();
+      const middle = (box.top + box.bottom) / 2;
+      return middle > mark.top && middle < mark.bottom && box.left >= mark.left && box.left < mark.right;
+    };
+    return [
+      [...document.querySelectorAll('#source .cm-line')].findIndex(covered) + 1,
+      Number([...document.querySelectorAll('.line-numbers [data-line]')].find(covered)?.dataset.line),
+    ];
+  });
 
   // Puts `text` in place of the editor's line `line`, as typing does.
   async function replaceLine(page, line, text) {
