@@ -607,9 +607,13 @@ export const panel = (() => {
   }
 
   function changeSpeed() {
-    if (view.speed.value === 'manual') {
+    if (view.speed.value === 'manual' && model.running) {
+      // A stop, as Pause is: drawn, so that the timeline hears of it too.
       pause();
-    } else if (model.running) {
+      draw();
+      return;
+    }
+    if (model.running) {
       model.anchor = { time: performance.now(), clocks: model.machine.clocks };
       scheduleNext();
     }

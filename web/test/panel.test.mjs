@@ -168,8 +168,11 @@ describe('the front panel', () => {
       await advance(page, time);
       assert.equal(await stepCount(page) - before, clocks, `${speed} Hz`);
     }
+    const valuesLive = () => page.$eval('#timeline-values', (element) => element.getAttribute('aria-live'));
+    assert.equal(await valuesLive(), 'off');
     await page.select('#run-speed', 'manual');
     assert.equal(await running(page), false);
+    assert.equal(await valuesLive(), 'polite');
     assert.equal(await page.$eval('#run-toggle', (element) => element.disabled), true);
     await page.close();
   });
