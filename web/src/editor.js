@@ -14,8 +14,8 @@ import { completionStatus } from '@codemirror/autocomplete';
 import { defaultKeymap, history, historyKeymap, insertNewline, isolateHistory, redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
 import { setDiagnostics } from '@codemirror/lint';
 import { search, searchKeymap } from '@codemirror/search';
-import { Compartment, EditorState, Prec, RangeSet, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
-import { Decoration, EditorView, GutterMarker, ViewPlugin, gutter, gutterLineClass, highlightActiveLine, keymap } from '@codemirror/view';
+import { Compartment, EditorState, Prec, RangeSetBuilder, StateEffect } from '@codemirror/state';
+import { Decoration, EditorView, GutterMarker, ViewPlugin, gutter, highlightActiveLine, keymap } from '@codemirror/view';
 import { documents } from './documents.js';
 import { i18n } from './i18n.js';
 import { rezaroLanguage } from './language.js';
@@ -247,49 +247,52 @@ export const editor = (() => {
   // ---- The executing line ------------------------------------------------
 
   // The machine marks a line at every clock it draws, up to ten times a
-  // second while it runs: its own field, apart from the marks above, so that
-  // a clock is one small update of the editor (one line's class and one
-  // number's), and none when the line stays.
+  // second while it runs. The mark is a band over the line and its number,
+  // beside the editor's text and placed from the line heights the editor
+  // keeps: a clock moves it without an update of the editor, which would
+  // redraw lines, measure them and read the selection (a layout of all it
+  // just changed). Edits and new measures place it again.
   let executing = 0;  // the line (1-based) the machine executes next, or 0
-  const setExecuting = StateEffect.define();
-  const executingText = Decoration.line({ class: 'executing' });
-  const executingNumber = new class extends GutterMarker {
-    get elementClass() { return 'executing'; }
-  }();
+  const executingBand = document.createElement('div');
+  executingBand.className = 'executing-line';
+  executingBand.setAttribute('aria-hidden', 'true');
 
-  function executingMarks(state, line) {
-    if (line < 1 || line > state.doc.lines) {
-      return { text: Decoration.none, number: RangeSet.empty };
+  function placeExecuting(target) {
+    const shown = executing >= 1 && executing <= target.state.doc.lines;
+    if (shown) {
+      const block = target.lineBlockAt(target.state.doc.line(executing).from);
+      executingBand.style.top = `${target.documentPadding.top + block.top}px`;
+      executingBand.style.height = `${block.height}px`;
     }
-    const from = state.doc.line(line).from;
-    return { text: Decoration.set(executingText.range(from)), number: RangeSet.of(executingNumber.range(from)) };
+    if (executingBand.hidden === shown) {
+      executingBand.hidden = !shown;
+    }
   }
 
-  const executingField = StateField.define({
-    create: (state) => executingMarks(state, executing),
-    update(marks, transaction) {
-      // Like the other marks, it stays on its line's number through an edit.
-      const changed = transaction.docChanged || transaction.effects.some((each) => each.is(setExecuting));
-      return changed ? executingMarks(transaction.state, executing) : marks;
-    },
-    provide: (field) => [EditorView.decorations.from(field, (marks) => marks.text),
-      gutterLineClass.from(field, (marks) => marks.number)],
+  const executingPlace = ViewPlugin.define((target) => {
+    placeExecuting(target);
+    return {
+      update(update) {
+        if (update.docChanged || update.heightChanged || update.geometryChanged) {
+          placeExecuting(update.view);
+        }
+      },
+    };
   });
 
   // Marks `line` (0: none) as the one the machine executes next, and with
   // `follow` scrolls it into view, leaving the focus and the selection alone
-  // (the user may be elsewhere): one update, or none when the line stays.
+  // (the user may be elsewhere): no update of the editor but that scroll.
   function showExecuting(line, { follow = false } = {}) {
     if (line === executing) {
       return;
     }
     executing = line;
-    const effects = [setExecuting.of(line)];
+    placeExecuting(view);
     if (follow && line >= 1 && line <= state().doc.lines) {
-      effects.push(EditorView.scrollIntoView(state().doc.line(line).from,
-        { y: 'nearest', yMargin: 2 * view.defaultLineHeight }));
+      dispatch({ effects: EditorView.scrollIntoView(state().doc.line(line).from,
+        { y: 'nearest', yMargin: 2 * view.defaultLineHeight }) });
     }
-    dispatch({ effects });
   }
 
   // ---- Keys --------------------------------------------------------------
@@ -390,7 +393,7 @@ export const editor = (() => {
     lineNumbers,
     highlightActiveLine(),
     textMarks,
-    executingField,
+    executingPlace,
     EditorState.tabSize.of(8),
     ...viewBasics(),
     EditorView.domEventHandlers({
@@ -426,6 +429,7 @@ export const editor = (() => {
     }),
   ];
   const view = new EditorView({ parent: host, state: EditorState.create({ extensions: viewBasics() }) });
+  view.scrollDOM.append(executingBand);
   // The first text's state takes every mark and message of the page's start
   // and reaches the view in one update, at the first redraw: each update
   // has the browser lay the whole page out.
@@ -476,7 +480,7 @@ export const editor = (() => {
   function restore(state) {
     view.setState(state);
     view.dispatch({
-      effects: [phrases.reconfigure(phrasesOf(i18n.language)), setExecuting.of(executing),
+      effects: [phrases.reconfigure(phrasesOf(i18n.language)),
         EditorView.scrollIntoView(state.selection.main.head, { y: 'center' })],
     });
   }

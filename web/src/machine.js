@@ -185,7 +185,7 @@ export const panel = (() => {
     redo: null,        // after going back: { segments, clocks } of the run gone back over, to go forward through again
 
     running: false,
-    frame: 0,
+    wake: null,        // cancels the pending frame or timer of a run
     anchor: null,      // { time, clocks } when the speed's count began
     resumed: false,    // the next clock is the first of a Run: no breakpoint before it
     chunk: 1 << 14,
@@ -511,15 +511,35 @@ export const panel = (() => {
     model.resumed = true;
     model.note = null;
     model.anchor = { time: performance.now(), clocks: model.machine.clocks };
-    model.frame = requestAnimationFrame(onFrame);
+    scheduleNext();
     drawControls();
   }
 
-  function pause() {
-    if (model.frame !== 0) {
-      cancelAnimationFrame(model.frame);
-      model.frame = 0;
+  // The highest speed runs a chunk every frame; a set rate sleeps until its
+  // next clock is due, so that nothing runs (and no frame is made) between
+  // clocks.
+  function scheduleNext() {
+    cancelWake();
+    const rate = Rates[view.speed.value];
+    if (rate === undefined) {
+      const frame = requestAnimationFrame(onWake);
+      model.wake = () => cancelAnimationFrame(frame);
+    } else {
+      const due = model.anchor.time + (model.machine.clocks - model.anchor.clocks + 1) * 1000 / rate;
+      const timer = setTimeout(onWake, Math.max(0, Math.ceil(due - performance.now())));
+      model.wake = () => clearTimeout(timer);
     }
+  }
+
+  function cancelWake() {
+    if (model.wake !== null) {
+      model.wake();
+      model.wake = null;
+    }
+  }
+
+  function pause() {
+    cancelWake();
     if (model.running) {
       model.running = false;
       drawControls();
@@ -558,8 +578,8 @@ export const panel = (() => {
     return { stop, ticks: model.machine.clocks - before, spacing: 1 / rate };
   }
 
-  function onFrame() {
-    model.frame = 0;
+  function onWake() {
+    model.wake = null;
     if (!model.running) {
       return;
     }
@@ -572,7 +592,7 @@ export const panel = (() => {
       model.note = ['stopped', model.machine.state.pc, model.slotLines[model.machine.state.pc]];
     }
     if (stop === 'limit') {
-      model.frame = requestAnimationFrame(onFrame);
+      scheduleNext();
     } else {
       model.running = false;
     }
@@ -587,10 +607,15 @@ export const panel = (() => {
   }
 
   function changeSpeed() {
-    if (view.speed.value === 'manual') {
+    if (view.speed.value === 'manual' && model.running) {
+      // A stop, as Pause is: drawn, so that the timeline hears of it too.
       pause();
-    } else if (model.running) {
+      draw();
+      return;
+    }
+    if (model.running) {
       model.anchor = { time: performance.now(), clocks: model.machine.clocks };
+      scheduleNext();
     }
     drawControls();
   }

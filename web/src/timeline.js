@@ -492,6 +492,9 @@ export const timeline = (() => {
     shown.frames = [];
     shown.lastFrame = null;
     setAttribute(wave.svg, 'class', '');
+    // Values said ten times a second are noise to a screen reader: the line
+    // is read out when the run stops (its note says why) and as the cursor moves.
+    setAttribute(view.values, 'aria-live', running ? 'off' : 'polite');
     if (!running) {
       shown.cursor = null;
     }

@@ -28,11 +28,21 @@ describe('the front panel', () => {
   const timerLines = slotLines('timer.asm');
   const breakpointLines = (page) =>
     page.$$eval('.line-numbers .breakpoint', (rows) => rows.map((row) => Number(row.dataset.line)));
-  // The line marked as executing: in the text, and its number.
-  const executingLines = (page) => page.evaluate(() => [
-    [...document.querySelectorAll('#source .cm-line')].findIndex((line) => line.classList.contains('executing')) + 1,
-    Number(document.querySelector('.line-numbers .executing [data-line]')?.dataset.line),
-  ]);
+  // The line marked as executing: the text line and the number that the
+  // band covers from their start (0 and NaN where it covers none).
+  const executingLines = (page) => page.evaluate(() => {
+    const band = document.querySelector('.editor .executing-line');
+    const mark = band.hidden ? { top: 0, bottom: 0, left: 0, right: 0 } : band.getBoundingClientRect();
+    const covered = (element) => {
+      const box = element.getBoundingClientRect();
+      const middle = (box.top + box.bottom) / 2;
+      return middle > mark.top && middle < mark.bottom && box.left >= mark.left && box.left < mark.right;
+    };
+    return [
+      [...document.querySelectorAll('#source .cm-line')].findIndex(covered) + 1,
+      Number([...document.querySelectorAll('.line-numbers [data-line]')].find(covered)?.dataset.line),
+    ];
+  });
 
   // Puts `text` in place of the editor's line `line`, as typing does.
   async function replaceLine(page, line, text) {
@@ -43,22 +53,42 @@ describe('the front panel', () => {
     await page.keyboard.type(text);
   }
 
-  // A page clock that the test moves (performance.now() and animation
-  // frames advance only with window.advanceClock(ms)), and an AudioContext
-  // that counts the ticks it starts.
+  // A page clock that the test moves (performance.now(), timers and
+  // animation frames advance only with window.advanceClock(ms): a frame
+  // every 16 ms, each timer at its time), and an AudioContext that counts
+  // the ticks it starts.
   function fakeClockAndAudio() {
     let now = 0;
-    let nextFrame = 1;
+    let nextId = 1;
     let frames = new Map();
+    const timers = new Map();
     Object.defineProperty(performance, 'now', { value: () => now });
     window.requestAnimationFrame = (callback) => {
-      frames.set(nextFrame, callback);
-      return nextFrame++;
+      frames.set(nextId, callback);
+      return nextId++;
     };
     window.cancelAnimationFrame = (id) => frames.delete(id);
+    window.setTimeout = (callback, delay = 0, ...args) => {
+      timers.set(nextId, { at: now + Math.max(0, Number(delay) || 0), run: () => callback(...args) });
+      return nextId++;
+    };
+    window.clearTimeout = (id) => timers.delete(id);
     window.advanceClock = (time) => {
-      for (let passed = 0; passed < time; passed += 16) {
-        now += Math.min(16, time - passed);
+      const end = now + time;
+      for (;;) {
+        const frameAt = Math.min(end, now + 16);
+        const [id, timer] = [...timers].filter(([, each]) => each.at <= frameAt)
+          .sort(([, x], [, y]) => x.at - y.at)[0] ?? [];
+        if (timer) {
+          timers.delete(id);
+          now = Math.max(now, timer.at);
+          timer.run();
+          continue;
+        }
+        if (now >= end) {
+          return;
+        }
+        now = frameAt;
         const due = [...frames.values()];
         frames = new Map();
         due.forEach((callback) => callback(now));
@@ -138,8 +168,11 @@ describe('the front panel', () => {
       await advance(page, time);
       assert.equal(await stepCount(page) - before, clocks, `${speed} Hz`);
     }
+    const valuesLive = () => page.$eval('#timeline-values', (element) => element.getAttribute('aria-live'));
+    assert.equal(await valuesLive(), 'off');
     await page.select('#run-speed', 'manual');
     assert.equal(await running(page), false);
+    assert.equal(await valuesLive(), 'polite');
     assert.equal(await page.$eval('#run-toggle', (element) => element.disabled), true);
     await page.close();
   });
