@@ -4,8 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "checks/machine_walk.h"
-
 namespace rezaro {
 
 bool StateAssertions::holdFor(const MachineState& state) const {
@@ -15,12 +13,12 @@ bool StateAssertions::holdFor(const MachineState& state) const {
 
 namespace {
 
-CheckOutcome outcomeAt(const MachineWalk& walk, CheckShortfall shortfall) {
+CheckOutcome outcomeAt(const Execution& walk, CheckShortfall shortfall) {
   return {shortfall, walk.clock(), walk.state(), walk.halted()};
 }
 
-CheckOutcome repeatOutcome(const MachineWalk& walk, CheckShortfall shortfall) {
-  const MachineWalk::Repeat repeat = walk.repeat();
+CheckOutcome repeatOutcome(const Execution& walk, CheckShortfall shortfall) {
+  const StateRepeat repeat = walk.repeat();
   CheckOutcome outcome{shortfall, repeat.from, repeat.state};
   outcome.period = repeat.period;
   return outcome;
@@ -35,7 +33,7 @@ enum class SeekEnd {
 
 // Runs until the state `wanted` holds after a clock (never when null), the
 // machine halts, the clock reaches `limit`, or nothing new can come.
-SeekEnd seek(MachineWalk& walk, std::uint64_t limit, const StateAssertions* wanted) {
+SeekEnd seek(Execution& walk, std::uint64_t limit, const StateAssertions* wanted) {
   for (;;) {
     if (wanted != nullptr && walk.clock() > 0 && wanted->holdFor(walk.state())) {
       return SeekEnd::Found;
@@ -59,7 +57,7 @@ SeekEnd seek(MachineWalk& walk, std::uint64_t limit, const StateAssertions* want
   }
 }
 
-CheckOutcome after(const Check& check, MachineWalk& walk) {
+CheckOutcome after(const Check& check, Execution& walk) {
   walk.runTo(*check.clocks);
   CheckOutcome outcome =
       outcomeAt(walk, check.assertions.holdFor(walk.state()) ? CheckShortfall::None
@@ -68,7 +66,7 @@ CheckOutcome after(const Check& check, MachineWalk& walk) {
   return outcome;
 }
 
-CheckOutcome within(const Check& check, MachineWalk& walk) {
+CheckOutcome within(const Check& check, Execution& walk) {
   switch (seek(walk, *check.clocks, &check.assertions)) {
     case SeekEnd::Found:
       return outcomeAt(walk, CheckShortfall::None);
@@ -82,8 +80,8 @@ CheckOutcome within(const Check& check, MachineWalk& walk) {
   return outcomeAt(walk, CheckShortfall::NotReached);
 }
 
-CheckOutcome atHalt(const Check& check, MachineWalk& walk) {
-  if (seek(walk, MachineWalk::Endless, nullptr) == SeekEnd::Repeats) {
+CheckOutcome atHalt(const Check& check, Execution& walk) {
+  if (seek(walk, Execution::Endless, nullptr) == SeekEnd::Repeats) {
     return repeatOutcome(walk, CheckShortfall::RunsForEver);
   }
   return outcomeAt(walk, check.assertions.holdFor(walk.state()) ? CheckShortfall::None
@@ -92,11 +90,11 @@ CheckOutcome atHalt(const Check& check, MachineWalk& walk) {
 
 // A machine that runs for ever is told apart from one that halts later than
 // the check allows.
-CheckOutcome halts(const Check& check, MachineWalk& walk) {
-  const SeekEnd end = seek(walk, check.clocks.value_or(MachineWalk::Endless), nullptr);
+CheckOutcome halts(const Check& check, Execution& walk) {
+  const SeekEnd end = seek(walk, check.clocks.value_or(Execution::Endless), nullptr);
   if (end == SeekEnd::Limit) {
     const CheckOutcome late = outcomeAt(walk, CheckShortfall::NotHaltedYet);
-    if (seek(walk, MachineWalk::Endless, nullptr) == SeekEnd::Halted) {
+    if (seek(walk, Execution::Endless, nullptr) == SeekEnd::Halted) {
       return late;
     }
   } else if (end != SeekEnd::Repeats) {
@@ -105,8 +103,8 @@ CheckOutcome halts(const Check& check, MachineWalk& walk) {
   return repeatOutcome(walk, CheckShortfall::RunsForEver);
 }
 
-CheckOutcome neverHalts(MachineWalk& walk) {
-  if (seek(walk, MachineWalk::Endless, nullptr) == SeekEnd::Halted) {
+CheckOutcome neverHalts(Execution& walk) {
+  if (seek(walk, Execution::Endless, nullptr) == SeekEnd::Halted) {
     return outcomeAt(walk, CheckShortfall::Halted);
   }
   return repeatOutcome(walk, CheckShortfall::None);
@@ -147,8 +145,8 @@ class LampOrder {
 // stretch repeats them, so they are counted out rather than stepped.
 class ShowsEvaluation {
  public:
-  ShowsEvaluation(const Check& check, MachineWalk& walk)
-      : walk_(walk), order_(check.lampOrder), limit_(check.clocks.value_or(MachineWalk::Endless)) {}
+  ShowsEvaluation(const Check& check, Execution& walk)
+      : walk_(walk), order_(check.lampOrder), limit_(check.clocks.value_or(Execution::Endless)) {}
 
   CheckOutcome outcome() {
     while (!decided_) {
@@ -158,7 +156,7 @@ class ShowsEvaluation {
       if (walk_.clock() == limit_) {
         // Late if a further value comes at all, so the walk goes on.
         late_ = conclude(CheckShortfall::LampsLate, walk_.clock());
-        limit_ = MachineWalk::Endless;
+        limit_ = Execution::Endless;
       }
       if (walk_.period() != 0 && periodWatched()) {
         if (changes_.empty() && walk_.inLastStretch()) {
@@ -256,7 +254,7 @@ class ShowsEvaluation {
     return outcome;
   }
 
-  MachineWalk& walk_;
+  Execution& walk_;
   LampOrder order_;
   std::uint64_t limit_;
   std::uint64_t watchedFrom_ = 0;  // 0: no period watched in this stretch
@@ -270,7 +268,7 @@ class ShowsEvaluation {
 }  // namespace
 
 CheckOutcome evaluateCheck(const Check& check, const Processor& processor) {
-  MachineWalk walk(processor, check.schedule);
+  Execution walk(processor, check.schedule);
   switch (check.kind) {
     case ExpectationKind::After:
       return after(check, walk);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <limits>
+#include <optional>
 
 namespace rezaro {
 
@@ -66,13 +66,7 @@ SlotRoute routeOf(std::uint8_t code) {
   return route;
 }
 
-struct Packed {
-  std::uint32_t pc = 0;
-  std::uint32_t carry = 0;  // CarryBit when set
-  std::uint32_t registers = 0;
-};
-
-Packed pack(const MachineState& state, std::uint8_t in) {
+PackedState pack(const MachineState& state, std::uint8_t in) {
   return {state.pc & FieldMask, state.carry ? CarryBit : 0,
           (state.a & FieldMask) << A | (state.b & FieldMask) << B | (in & FieldMask) << In |
               (state.out & FieldMask) << Out};
@@ -82,26 +76,26 @@ std::uint8_t field(std::uint32_t word, Field position) {
   return static_cast<std::uint8_t>(word >> position & FieldMask);
 }
 
-MachineState unpack(const Packed& packed) {
+MachineState unpack(const PackedState& packed) {
   return {field(packed.registers, A), field(packed.registers, B), field(packed.registers, Out),
           static_cast<std::uint8_t>(packed.pc), packed.carry != 0};
 }
 
-bool sameState(const Packed& left, const Packed& right) {
+bool sameState(const PackedState& left, const PackedState& right) {
   return left.pc == right.pc && left.carry == right.carry &&
          ((left.registers ^ right.registers) & VisibleRegisters) == 0;
 }
 
 // A clock that keeps its address is a jump taken to itself, and a jump writes
 // no register: it leaves the state as it found it when it keeps the carry too.
-bool keptState(const Packed& before, const Packed& after) {
+bool keptState(const PackedState& before, const PackedState& after) {
   return after.pc == before.pc && after.carry == before.carry;
 }
 
 // One clock. The next address waits for the sum only at a jump: elsewhere it
 // is the address plus one, and the branch on the slot's kind, which follows
 // the program's path, is predicted, so that clocks overlap.
-inline void step(const SlotRoute* routes, Packed& state) {
+inline void advance(const SlotRoute* routes, PackedState& state) {
   const SlotRoute& route = routes[state.pc];
   const std::uint32_t sum = (state.registers >> route.source) + route.immediate;
   std::uint32_t next = (state.pc + 1) & FieldMask;
@@ -114,126 +108,6 @@ inline void step(const SlotRoute* routes, Packed& state) {
   state.pc = next;
 }
 
-// A run, one stretch of unchanging switches after another.
-class Execution {
- public:
-  Execution(const Processor& processor, const InputSchedule& schedule, const ExecutionPlan& plan)
-      : processor_(processor),
-        routes_(processor.routes().data()),
-        schedule_(schedule),
-        observer_(plan.observer),
-        stepping_(plan.stepping),
-        state_(pack(plan.start, 0)),
-        clock_(plan.clocksBefore),
-        end_(plan.clocksBefore +
-             std::min(plan.clocks, std::numeric_limits<std::uint64_t>::max() - plan.clocksBefore)) {
-  }
-
-  ExecutionEnd toEnd() {
-    while (clock_ < end_) {
-      setSwitches(schedule_.inputAt(clock_ + 1));
-      const std::optional<std::uint64_t> change = schedule_.changeAfter(clock_ + 1);
-      // With no later change, a repeated state is a halt; before one, it lasts
-      // only until the change.
-      const bool last = !change;
-      if (runStretch(last ? end_ : std::min(end_, *change - 1), last)) {
-        return {unpack(state_), clock_, true};
-      }
-    }
-    return {unpack(state_), clock_, false};
-  }
-
- private:
-  void setSwitches(std::uint8_t in) {
-    state_.registers = (state_.registers & ~(FieldMask << In)) | (in & FieldMask) << In;
-  }
-
-  // Runs to clock `end` with the switches as they are; true at a halt.
-  bool runStretch(std::uint64_t end, bool last) {
-    if (observeTo(end, last)) {
-      return true;
-    }
-    return stepping_ == Stepping::EveryClock ? stepTo(end, last) : skipTo(end, last);
-  }
-
-  bool observeTo(std::uint64_t end, bool last) {
-    while (observer_ != nullptr && clock_ < end) {
-      const Packed before = state_;
-      step(routes_, state_);
-      ++clock_;
-      const auto address = static_cast<std::uint8_t>(before.pc);
-      const ClockRecord record{clock_, address, processor_.codes()[address],
-                               field(state_.registers, In), unpack(state_)};
-      if (!observer_->observe(record)) {
-        observer_ = nullptr;
-      }
-      if (last && keptState(before, state_)) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool stepTo(std::uint64_t end, bool last) {
-    Packed state = state_;
-    std::uint64_t clock = clock_;
-    bool halted = false;
-    if (last) {
-      while (clock < end && !halted) {
-        const Packed before = state;
-        step(routes_, state);
-        ++clock;
-        halted = keptState(before, state);
-      }
-    } else {
-      for (; clock < end; ++clock) {
-        step(routes_, state);
-      }
-    }
-    state_ = state;
-    clock_ = clock;
-    return halted;
-  }
-
-  // Steps while comparing each state with a mark set at clocks that double
-  // their distance (Brent's method): a state seen again repeats every
-  // `length` clocks, so whole rounds of it are skipped. At most 2^17 states
-  // exist for fixed switches, so the repeat shows within a few times that.
-  bool skipTo(std::uint64_t end, bool last) {
-    Packed mark = state_;
-    std::uint64_t power = 1;
-    std::uint64_t length = 0;
-    while (clock_ < end) {
-      const Packed before = state_;
-      step(routes_, state_);
-      ++clock_;
-      if (last && keptState(before, state_)) {
-        return true;
-      }
-      ++length;
-      if (sameState(state_, mark)) {
-        clock_ = end - (end - clock_) % length;
-        return stepTo(end, false);
-      }
-      if (length == power) {
-        mark = state_;
-        power *= 2;
-        length = 0;
-      }
-    }
-    return false;
-  }
-
-  const Processor& processor_;
-  const SlotRoute* routes_;
-  const InputSchedule& schedule_;
-  ClockObserver* observer_;
-  Stepping stepping_;
-  Packed state_;
-  std::uint64_t clock_;
-  std::uint64_t end_;
-};
-
 }  // namespace
 
 Processor::Processor(const ProgramCodes& codes) : codes_(codes) {
@@ -243,13 +117,172 @@ Processor::Processor(const ProgramCodes& codes) : codes_(codes) {
 }
 
 MachineState Processor::clock(const MachineState& state, std::uint8_t in) const {
-  Packed packed = pack(state, in);
-  step(routes_.data(), packed);
+  PackedState packed = pack(state, in);
+  advance(routes_.data(), packed);
   return unpack(packed);
 }
 
+void RepeatWatch::see(const PackedState& state) {
+  ++distance;
+  if (sameState(state, mark)) {
+    period = distance;
+  } else if (distance == power) {
+    mark = state;
+    power *= 2;
+    distance = 0;
+  }
+}
+
 ExecutionEnd Processor::run(const InputSchedule& schedule, const ExecutionPlan& plan) const {
-  return Execution(*this, schedule, plan).toEnd();
+  Execution execution(*this, schedule, plan.start, plan.clocksBefore);
+  const std::uint64_t end =
+      plan.clocksBefore + std::min(plan.clocks, Execution::Endless - plan.clocksBefore);
+  if (plan.observer != nullptr) {
+    execution.observeTo(end, *plan.observer);
+  }
+  if (plan.stepping == Stepping::EveryClock) {
+    execution.stepEveryClockTo(end);
+  } else {
+    execution.runTo(end);
+  }
+  return execution.end();
+}
+
+Execution::Execution(const Processor& processor, const InputSchedule& schedule,
+                     const MachineState& start, std::uint64_t clocksBefore)
+    : codes_(processor.codes()),
+      routes_(processor.routes().data()),
+      schedule_(schedule),
+      state_(pack(start, 0)),
+      clock_(clocksBefore) {
+  enterStretch();
+}
+
+MachineState Execution::state() const { return unpack(state_); }
+
+ExecutionEnd Execution::end() const { return {unpack(state_), clock_, halted_}; }
+
+void Execution::enterStretch() {
+  const std::uint64_t first = clock_ + 1;
+  const std::uint8_t in = schedule_.inputAt(first);
+  state_.registers = (state_.registers & ~(FieldMask << In)) | (in & FieldMask) << In;
+  const std::optional<std::uint64_t> change = schedule_.changeAfter(first);
+  stretchEnd_ = change ? *change - 1 : Endless;
+  stretchStart_ = state_;
+  stretchClocksBefore_ = clock_;
+  watch_ = {state_};
+}
+
+StateRepeat Execution::repeat() const {
+  // One walker a period ahead of the other: where they first agree, the
+  // repeat begins.
+  PackedState behind = stretchStart_;
+  PackedState ahead = stretchStart_;
+  for (std::uint64_t clock = 0; clock < watch_.period; ++clock) {
+    advance(routes_, ahead);
+  }
+  std::uint64_t from = stretchClocksBefore_;
+  while (!sameState(behind, ahead)) {
+    advance(routes_, behind);
+    advance(routes_, ahead);
+    ++from;
+  }
+  return {from, watch_.period, unpack(behind)};
+}
+
+void Execution::step() {
+  if (clock_ == stretchEnd_) {
+    enterStretch();
+  }
+  const PackedState before = state_;
+  advance(routes_, state_);
+  ++clock_;
+  halted_ = inLastStretch() && keptState(before, state_);
+  if (watch_.period == 0) {
+    watch_.see(state_);
+  }
+}
+
+void Execution::skipTo(std::uint64_t target) {
+  const std::uint64_t rest = (target - clock_) % watch_.period;
+  clock_ = target - rest;
+  stepWithinStretch(target);
+}
+
+void Execution::runTo(std::uint64_t target) {
+  stretchByStretch(target, &Execution::runWithinStretch);
+}
+
+void Execution::stepEveryClockTo(std::uint64_t target) {
+  stretchByStretch(target, &Execution::stepWithinStretch);
+}
+
+void Execution::stretchByStretch(std::uint64_t target, void (Execution::*within)(std::uint64_t)) {
+  while (clock_ < target && !halted_) {
+    if (clock_ == stretchEnd_) {
+      enterStretch();
+    }
+    (this->*within)(std::min(target, stretchEnd_));
+  }
+}
+
+void Execution::observeTo(std::uint64_t target, ClockObserver& observer) {
+  while (clock_ < target && !halted_) {
+    const auto address = static_cast<std::uint8_t>(state_.pc);
+    step();
+    const ClockRecord record{clock_, address, codes_[address], field(state_.registers, In),
+                             unpack(state_)};
+    if (!observer.observe(record)) {
+      return;
+    }
+  }
+}
+
+// The watch for the repeat as step() keeps it, in locals so that the clocks
+// overlap; once the repeat shows, whole rounds of it are skipped.
+void Execution::runWithinStretch(std::uint64_t end) {
+  const bool last = inLastStretch();
+  PackedState state = state_;
+  RepeatWatch watch = watch_;
+  std::uint64_t clock = clock_;
+  while (watch.period == 0 && clock < end) {
+    const PackedState before = state;
+    advance(routes_, state);
+    ++clock;
+    if (last && keptState(before, state)) {
+      halted_ = true;
+      break;
+    }
+    watch.see(state);
+  }
+  state_ = state;
+  watch_ = watch;
+  clock_ = clock;
+  if (watch_.period != 0 && clock_ < end) {
+    skipTo(end);
+  }
+}
+
+// Every clock up to `end` within this stretch, with no watch for the repeat.
+void Execution::stepWithinStretch(std::uint64_t end) {
+  PackedState state = state_;
+  std::uint64_t clock = clock_;
+  bool halted = false;
+  if (inLastStretch()) {
+    while (clock < end && !halted) {
+      const PackedState before = state;
+      advance(routes_, state);
+      ++clock;
+      halted = keptState(before, state);
+    }
+  } else {
+    for (; clock < end; ++clock) {
+      advance(routes_, state);
+    }
+  }
+  state_ = state;
+  clock_ = clock;
+  halted_ = halted;
 }
 
 }  // namespace rezaro

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "processor/input_schedule.h"
 #include "processor/machine_state.h"
@@ -81,6 +82,97 @@ class Processor {
  private:
   ProgramCodes codes_;
   std::array<SlotRoute, 16> routes_;
+};
+
+// A state as a clock works on it: the registers a, b, in and out packed in
+// one word, with the carry at one bit.
+struct PackedState {
+  std::uint32_t pc = 0;
+  std::uint32_t carry = 0;
+  std::uint32_t registers = 0;
+};
+
+// Brent's method: each state is compared with a mark that moves on each time
+// the distance to it reaches the next power of two.
+struct RepeatWatch {
+  PackedState mark;
+  std::uint64_t power = 1;
+  std::uint64_t distance = 0;
+  std::uint64_t period = 0;  // once the state came back to the mark: the distance
+
+  // Sees the state after the next clock.
+  void see(const PackedState& state);
+};
+
+// Where the states of a stretch of unchanged switches repeat: from clock
+// `from` on they repeat every `period` clocks, and `from` is the first clock
+// of which this holds.
+struct StateRepeat {
+  std::uint64_t from = 0;
+  std::uint64_t period = 0;
+  MachineState state;  // after clock `from`
+};
+
+// A run of one program under one schedule, one stretch of unchanged switches
+// after another. While it steps, it watches for the states of the stretch to
+// repeat: with the switches fixed the machine has at most 2^17 states, so
+// every stretch repeats within a few times that, and what follows can be
+// skipped.
+class Execution {
+ public:
+  static constexpr std::uint64_t Endless = std::numeric_limits<std::uint64_t>::max();
+
+  // From `start`, which is `clocksBefore` clocks after reset: the schedule
+  // counts from reset.
+  Execution(const Processor& processor, const InputSchedule& schedule,
+            const MachineState& start = {}, std::uint64_t clocksBefore = 0);
+
+  [[nodiscard]] std::uint64_t clock() const { return clock_; }  // clocks since reset
+  [[nodiscard]] MachineState state() const;
+  // The last clock left the state as it was, and the switches change no more.
+  [[nodiscard]] bool halted() const { return halted_; }
+  // Once not 0: the states of this stretch repeat with this period, so every
+  // state the stretch will still reach was reached in the last period() clocks.
+  [[nodiscard]] std::uint64_t period() const { return watch_.period; }
+  // The last clock of this stretch; Endless when the switches change no more.
+  [[nodiscard]] std::uint64_t stretchEnd() const { return stretchEnd_; }
+  [[nodiscard]] bool inLastStretch() const { return stretchEnd_ == Endless; }
+  [[nodiscard]] ExecutionEnd end() const;
+
+  // Where the repeat of this stretch begins; once period() is not 0. Costs
+  // as many clocks as have passed in the stretch and one period more.
+  [[nodiscard]] StateRepeat repeat() const;
+
+  // One clock. Not after a halt.
+  void step();
+  // Ahead to `target`, within this stretch, once its states repeat.
+  void skipTo(std::uint64_t target);
+  // Ahead to `target`, or to the halt before it, skipping repeats.
+  void runTo(std::uint64_t target);
+  // Ahead to `target`, or to the halt before it, executing every clock.
+  void stepEveryClockTo(std::uint64_t target);
+  // Ahead to `target`, or to the halt before it, showing each clock to
+  // `observer` until it wants no more.
+  void observeTo(std::uint64_t target, ClockObserver& observer);
+
+ private:
+  void enterStretch();
+  // Ahead to `target`, or to the halt before it, with `within` running each
+  // stretch up to its end or the target.
+  void stretchByStretch(std::uint64_t target, void (Execution::*within)(std::uint64_t));
+  void runWithinStretch(std::uint64_t end);
+  void stepWithinStretch(std::uint64_t end);
+
+  const ProgramCodes& codes_;
+  const SlotRoute* routes_;
+  const InputSchedule& schedule_;
+  PackedState state_;
+  std::uint64_t clock_;
+  bool halted_ = false;
+  std::uint64_t stretchEnd_ = 0;
+  PackedState stretchStart_;  // the state before the stretch's first clock
+  std::uint64_t stretchClocksBefore_ = 0;
+  RepeatWatch watch_;
 };
 
 }  // namespace rezaro

@@ -68,7 +68,7 @@ export const checks = (() => {
   // program of `result`, a run of `window.rezaro.assemble` on its bytes.
   function judge(source, result) {
     const { program = null, errors = 0 } = programOf(source, result);
-    const found = window.rezaro.runChecks(source.checkSource(), program);
+    const found = window.rezaro.runChecks(source.bytes, program);
     const titleOf = (check) => (source.encoding === 'utf-8'
       ? check.title : window.rezaro.decodeShiftJis(check.titleBytes));
     return {

@@ -198,22 +198,6 @@ export const documents = (() => {
     }
   }
 
-  // Whether a line may hold a check: a check line has the word "check" in
-  // its comment, which the core reads with every CR dropped. The core
-  // decides what the line holds; lines without the word are not its concern.
-  const mayHoldCheck = (lineText) => /check/i.test(lineText.replaceAll(LoneCarriageReturn, ''));
-
-  // The indexes of `lines` (strings) that may hold a check, each plus `offset`.
-  function checkLinesOf(lines, offset = 0) {
-    const found = [];
-    lines.forEach((line, index) => {
-      if (mayHoldCheck(line)) {
-        found.push(index + offset);
-      }
-    });
-    return found;
-  }
-
   class SourceDocument {
     // `encoding` is how the bytes are shown and how edited lines are written:
     // 'shift_jis' (what the assembler reads) or 'utf-8'. `utf8Choice` is
@@ -273,7 +257,6 @@ export const documents = (() => {
       marks.forEach((columns, line) => { this.marks[line] = columns; });
       this.counts = { markedLines: 0, returns: 0, ends: 0 };
       lines.forEach((line, index) => tally(this.counts, line, this.marks[index], 1));
-      this.checkLines = checkLinesOf(lines);
     }
 
     // The text as the editor's immutable document (CodeMirror's Text), from
@@ -301,11 +284,6 @@ export const documents = (() => {
 
     get lineCount() {
       return this.content.lines;
-    }
-
-    // The bytes of the first `count` lines, each with its line end.
-    headBytes(count) {
-      return count < this.starts.length ? this.bytes.subarray(0, this.starts[count]) : this.bytes;
     }
 
     // Whether characters that Shift_JIS lacks are marked, and whether a lone
@@ -356,33 +334,7 @@ export const documents = (() => {
       const middleMarks = Array.from(changed, (_, index) => middle.marks[index]);
       changed.forEach((line, index) => tally(this.counts, line, middleMarks[index], 1));
       this.marks = replaced(this.marks, prefix, oldCount - suffix - prefix, middleMarks);
-      this.checkLines = [
-        ...this.checkLines.filter((index) => index < prefix),
-        ...checkLinesOf(changed, prefix),
-        ...this.checkLines.filter((index) => index >= oldCount - suffix).map((index) => index + newCount - oldCount),
-      ];
       this.setContent(content);
-    }
-
-    // What the check reader needs of the bytes: each line that may hold a
-    // check with its bytes, every other line empty, so that the checks keep
-    // their lines and columns and a long source is not read whole on every
-    // keystroke. After a Ctrl-Z, which ends what the reader reads, the bytes.
-    checkSource() {
-      if (this.counts.ends > 0) {
-        return this.bytes;
-      }
-      const bytes = this.bytes;
-      const lineBytes = (index) => bytes.subarray(index === 0 ? 0 : this.starts[index],
-        index + 1 < this.starts.length ? this.starts[index + 1] - 1 : bytes.length);
-      const kept = this.checkLines.map(lineBytes);
-      const source = new Uint8Array(this.starts.length - 1 + kept.reduce((sum, line) => sum + line.length, 0)).fill(0x0a);
-      let shift = 0;
-      this.checkLines.forEach((index, number) => {
-        source.set(kept[number], index + shift);
-        shift += kept[number].length;
-      });
-      return source;
     }
 
     // The user chose to have the assembler read Shift_JIS: every line is

@@ -258,25 +258,10 @@ const shownDocument = () => (visit === null ? documents.current : visit.source);
 // What acts on the tab's own document: off while a learner's file is shown.
 const OwnDocumentControls = ['filename', 'save', 'share', 'copy-program', 'teacher-checks-open', 'teacher-checks-remove'];
 
-// The assembler reads no further than the line of a seventeenth statement:
-// when one stands in the first HeadLines lines, those lines give the whole
-// run, and a long file is not copied into the core on every keystroke.
-const HeadLines = 1024;
-
-function assembleDocument(current) {
-  const head = current.headBytes(HeadLines);
-  if (head.length < current.bytes.length) {
-    const result = window.rezaro.assemble(head, current.name);
-    if (result.extraStatement !== null && result.extraStatement.line <= HeadLines) {
-      return result;
-    }
-  }
-  return window.rezaro.assemble(current.bytes, current.name);
-}
-
 function assembleNow() {
   const current = shownDocument();
-  const result = assembleDocument(current);
+  // The core reads no further than it needs: the whole text is handed over.
+  const result = window.rezaro.assemble(current.bytes, current.name);
   results.show(result, current.name);
   panel.take(result, current);
   checks.show(current, result);
