@@ -12,7 +12,16 @@ namespace {
 
 constexpr char CtrlZ = 0x1A;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view LineStops = "\n\x1A";
+
+// Where the first line of `bytes` stops: at its line feed or at a Ctrl-Z
+// before it. Two single-byte searches: a search for either byte at once
+// tries both at every byte, which made reading the checks of a long source
+// cost more than assembling it.
+std::size_t lineStop(std::string_view bytes) {
+  const std::size_t lineFeed = bytes.find('\n');
+  const std::size_t ctrlZ = bytes.substr(0, lineFeed).find(CtrlZ);
+  return ctrlZ == std::string_view::npos ? lineFeed : ctrlZ;
+}
 
 void add(CheckList& list, std::variant<Check, CheckLineError> parsed) {
   if (Check* check = std::get_if<Check>(&parsed)) {
@@ -64,7 +73,7 @@ void readChecksFileLine(CheckList& list, std::string_view line, std::uint64_t nu
 
 void CheckLineReader::read(std::string_view bytes) {
   while (!ended_ && !bytes.empty()) {
-    const std::size_t stop = bytes.find_first_of(LineStops);
+    const std::size_t stop = lineStop(bytes);
     keep(bytes.substr(0, stop));
     if (stop == std::string_view::npos) {
       return;
