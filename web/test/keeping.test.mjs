@@ -129,10 +129,12 @@ describe('nothing is dropped without the user', () => {
       const other = await page.browserContext().newPage();
       await other.goto(pageUrl, { waitUntil: 'load' });
       await fillStorage(other, 200000);
-      await other.close();
       await page.bringToFront();
       // Said once the page sees the other tab's writes, before any typing here.
+      // The other tab stays open until then: closed at once, on a busy
+      // machine, its last writes could be lost before they reach this page.
       await page.waitForSelector('#notices [data-notice="storage"]');
+      await other.close();
       assert.deepEqual(await noticeOf(page, 'storage'), { kind: 'warning', actions: ['chooseRemove', 'exportAll', 'close'] });
       await fillStorage(page, 16);
       await typeSource(page, `; full now ${'x'.repeat(4000)}\n`);
