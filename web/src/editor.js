@@ -435,11 +435,11 @@ export const editor = (() => {
   // has the browser lay the whole page out.
   let firstState = null;
   const state = () => firstState ?? view.state;
-  function dispatch(spec) {
+  function dispatch(change) {
     if (firstState === null) {
-      view.dispatch(spec);
+      view.dispatch(change);
     } else {
-      firstState = firstState.update(spec).state;
+      firstState = firstState.update(change).state;
     }
   }
   let textShown = false;
