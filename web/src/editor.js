@@ -257,12 +257,19 @@ export const editor = (() => {
   executingBand.className = 'executing-line';
   executingBand.setAttribute('aria-hidden', 'true');
 
+  const setStyle = (name, value) => {
+    if (executingBand.style[name] !== value) {
+      executingBand.style[name] = value;
+    }
+  };
+
   function placeExecuting(target) {
     const shown = executing >= 1 && executing <= target.state.doc.lines;
     if (shown) {
       const block = target.lineBlockAt(target.state.doc.line(executing).from);
-      executingBand.style.top = `${target.documentPadding.top + block.top}px`;
-      executingBand.style.height = `${block.height}px`;
+      // Moved, not placed: a transform asks for no layout.
+      setStyle('transform', `translateY(${target.documentPadding.top + block.top}px)`);
+      setStyle('height', `${block.height}px`);
     }
     if (executingBand.hidden === shown) {
       executingBand.hidden = !shown;

@@ -663,6 +663,15 @@ export const panel = (() => {
     && (model.segments[0].from < model.machine.clocks || model.segments[model.segments.length - 1].edited !== undefined);
   const bits = (value) => value.toString(2).padStart(4, '0');
 
+  // A text that changes at every clock, in a box of fixed size inside
+  // `parent`: writing it lays out that box alone, not the page around it.
+  function boxed(parent) {
+    const text = document.createElement('span');
+    text.className = 'boxed';
+    parent.append(text);
+    return text;
+  }
+
   function buildMachine() {
     const row = (name, lampCount) => {
       const element = document.createElement('div');
@@ -687,7 +696,7 @@ export const panel = (() => {
       value.className = 'value';
       element.append(label, lamps, value);
       view.machine.append(element);
-      return { lamps, value };
+      return { lamps, value: boxed(value) };
     };
     view.registers = Object.fromEntries(Registers.map((name) => [name, row(name, 4)]));
     view.registers.carry = row('carry', 1);
@@ -700,9 +709,9 @@ export const panel = (() => {
       return element;
     };
     fact('').textContent = 'pc';
-    view.pc = fact('pc');
+    view.pc = boxed(fact('pc'));
     view.clocksLabel = fact('label');
-    view.clocks = fact('clocks');
+    view.clocks = boxed(fact('clocks'));
     view.halted = fact('halted');
     view.machine.append(facts);
     view.rows = Array.from({ length: SlotCount }, (_, slot) => view.bits.querySelectorAll(`[data-slot="${slot}"]`));
