@@ -353,18 +353,48 @@ export const timeline = (() => {
       return row;
     });
     view.tableBody.replaceChildren(top, ...lines, bottom);
-    return { top, bottom, lines };
+    return { top, bottom };
   })();
+
+  // Each row drawn goes to the line that shows its clock already, if one
+  // does: as the run goes on, the line of the clock that scrolled out is
+  // moved to the end and rewritten, and the others are left alone.
+  const lineSteps = new Map();  // each table line's clock, while it shows one
+  function linesFor(rows) {
+    const lines = [...view.tableBody.rows].slice(1, -1);
+    const byStep = new Map(lines.filter((line) => lineSteps.has(line)).map((line) => [lineSteps.get(line), line]));
+    const taken = rows.map((row) => byStep.get(row.step));
+    const free = lines.filter((line) => !taken.includes(line));
+    return [...taken.map((line) => line ?? free.shift()), ...free];
+  }
+
+  // The lines into `order`, from the last, so that one line moved from the
+  // front to the end is the only one moved.
+  function arrange(order) {
+    let next = table.bottom;
+    for (const line of [...order].reverse()) {
+      if (next.previousSibling !== line) {
+        next.before(line);
+      }
+      next = line;
+    }
+  }
 
   function drawTable() {
     const rows = shown.rows.filter((row) => row.step > 0);
     const from = Math.max(0, Math.min(rows.length - TableRows, Math.floor(shown.scrollTop / TableRowHeight) - 1));
     setProperty(table.top.style, 'height', `${from * TableRowHeight}px`);
     setProperty(table.bottom.style, 'height', `${Math.max(0, rows.length - from - TableRows) * TableRowHeight}px`);
-    table.lines.forEach((line, index) => {
-      const row = rows[from + index];
+    const drawn = rows.slice(from, from + TableRows);
+    const order = linesFor(drawn);
+    arrange(order);
+    order.forEach((line, index) => {
+      const row = drawn[index];
       setProperty(line, 'hidden', !row);
-      if (row) {
+      if (!row) {
+        lineSteps.delete(line);
+      } else {
+        lineSteps.set(line, row.step);
         setProperty(line, 'className', row.step === shown.cursor ? 'cursor' : '');
         const cells = [row.step, row.address, row.code.toString(16).padStart(2, '0'), statementOf(row.code),
           bits(row.a), bits(row.b), row.carry, bits(row.out), row.pc, bits(row.in)];
