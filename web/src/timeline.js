@@ -337,22 +337,25 @@ export const timeline = (() => {
   }
 
   // The trace table draws only the rows scrolled into view, in a few rows
-  // kept for it, between two spacers that keep the scroll bar true.
+  // kept for it, between two spacers that keep the scroll bar true. The
+  // spacers are outside the table, so that a clock that only lengthens the
+  // run lays out a spacer, not the table.
   const table = (() => {
     const spacer = () => {
-      const row = document.createElement('tr');
-      row.className = 'spacer';
-      row.setAttribute('aria-hidden', 'true');
-      return row;
+      const element = document.createElement('div');
+      element.setAttribute('aria-hidden', 'true');
+      return element;
     };
     const top = spacer();
     const bottom = spacer();
+    view.table.before(top);
+    view.table.after(bottom);
     const lines = Array.from({ length: TableRows }, () => {
       const row = document.createElement('tr');
       row.append(...Columns.map(() => document.createElement('td')));
       return row;
     });
-    view.tableBody.replaceChildren(top, ...lines, bottom);
+    view.tableBody.replaceChildren(...lines);
     return { top, bottom };
   })();
 
@@ -361,7 +364,7 @@ export const timeline = (() => {
   // moved to the end and rewritten, and the others are left alone.
   const lineSteps = new Map();  // each table line's clock, while it shows one
   function linesFor(rows) {
-    const lines = [...view.tableBody.rows].slice(1, -1);
+    const lines = [...view.tableBody.rows];
     const byStep = new Map(lines.filter((line) => lineSteps.has(line)).map((line) => [lineSteps.get(line), line]));
     const taken = rows.map((row) => byStep.get(row.step));
     const free = lines.filter((line) => !taken.includes(line));
@@ -371,10 +374,10 @@ export const timeline = (() => {
   // The lines into `order`, from the last, so that one line moved from the
   // front to the end is the only one moved.
   function arrange(order) {
-    let next = table.bottom;
+    let next = null;
     for (const line of [...order].reverse()) {
-      if (next.previousSibling !== line) {
-        next.before(line);
+      if ((next ? next.previousSibling : view.tableBody.lastChild) !== line) {
+        view.tableBody.insertBefore(line, next);
       }
       next = line;
     }
