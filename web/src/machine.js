@@ -663,8 +663,8 @@ export const panel = (() => {
     && (model.segments[0].from < model.machine.clocks || model.segments[model.segments.length - 1].edited !== undefined);
   const bits = (value) => value.toString(2).padStart(4, '0');
 
-  // A text that changes at every clock, in a box of fixed size inside
-  // `parent`: writing it lays out that box alone, not the page around it.
+  // A box of fixed size inside `parent` for texts that change at every
+  // clock: writing them lays out that box alone, not the page around it.
   function boxed(parent) {
     const text = document.createElement('span');
     text.className = 'boxed';
@@ -700,8 +700,9 @@ export const panel = (() => {
     };
     view.registers = Object.fromEntries(Registers.map((name) => [name, row(name, 4)]));
     view.registers.carry = row('carry', 1);
-    const facts = document.createElement('div');
-    facts.className = 'facts';
+    const line = document.createElement('div');
+    line.className = 'facts';
+    const facts = boxed(line);
     const fact = (className) => {
       const element = document.createElement('span');
       element.className = className;
@@ -709,12 +710,20 @@ export const panel = (() => {
       return element;
     };
     fact('').textContent = 'pc';
-    view.pc = boxed(fact('pc'));
+    view.pc = fact('pc');
     view.clocksLabel = fact('label');
-    view.clocks = boxed(fact('clocks'));
+    view.clocks = fact('clocks');
     view.halted = fact('halted');
-    view.machine.append(facts);
+    view.machine.append(line);
     view.rows = Array.from({ length: SlotCount }, (_, slot) => view.bits.querySelectorAll(`[data-slot="${slot}"]`));
+    view.pcRow = document.createElement('div');
+    view.pcRow.className = 'pc-row';
+    view.bits.append(view.pcRow);
+    // Rows change height when their statements do (a message wraps).
+    new ResizeObserver(() => {
+      rowPlaces = null;
+      placePcRow(marked.pc);
+    }).observe(view.bits);
   }
 
   // Setting a property, even to its value, makes the browser look at the
@@ -767,11 +776,37 @@ export const panel = (() => {
   // editor (scrolled into view when `follow`); breakpoints mark theirs.
   // This runs after every drawn clock, so only what changed is drawn, and the
   // editor, which reads its layout, goes first, before anything is changed.
-  const marked = { breakpoints: '', rows: '' };
+  const marked = { breakpoints: '', rows: '', pc: -1 };
+
+  // The row at pc is lit by one band moved over it: a clock moves that band
+  // and restyles no cell. The rows' places are read from the grid once, and
+  // again when it changes size.
+  let rowPlaces = null;  // each slot's row: { top, height } in px
+  function measureRows() {
+    return view.rows.map((cells) => {
+      const boxes = [...cells].map((cell) => [cell.offsetTop, cell.offsetTop + cell.offsetHeight]);
+      const top = Math.min(...boxes.map(([start]) => start));
+      return { top, height: Math.max(...boxes.map(([, end]) => end)) - top };
+    });
+  }
+
+  function placePcRow(pc) {
+    marked.pc = pc;
+    view.pcRow.hidden = pc < 0;
+    if (pc >= 0) {
+      rowPlaces ??= measureRows();
+      view.pcRow.style.transform = `translateY(${rowPlaces[pc].top}px)`;
+      view.pcRow.style.height = `${rowPlaces[pc].height}px`;
+    }
+  }
+
   function drawMarks(state, follow) {
     const stops = breakpointSlots();
     const pc = model.machine && model.blocked === null ? state.pc : -1;
     const line = pc >= 0 ? model.slotLines[pc] : 0;
+    if (pc !== marked.pc) {
+      placePcRow(pc);
+    }
     editor.showExecuting(line, { follow });
     const lines = `${[...breakpoints].join(',')}|${i18n.language}`;
     if (lines !== marked.breakpoints) {
@@ -779,13 +814,10 @@ export const panel = (() => {
       const title = i18n.text('breakpoint');
       editor.setDecorations('breakpoints', new Map([...breakpoints].map((at) => [at, { className: 'breakpoint', title }])));
     }
-    const rows = `${pc}|${stops.join(',')}`;
+    const rows = stops.join(',');
     if (rows !== marked.rows) {
       marked.rows = rows;
-      view.rows.forEach((cells, slot) => cells.forEach((cell) => {
-        cell.classList.toggle('pc', slot === pc);
-        cell.classList.toggle('breakpoint', stops.includes(slot));
-      }));
+      view.rows.forEach((cells, slot) => cells.forEach((cell) => cell.classList.toggle('breakpoint', stops.includes(slot))));
     }
   }
 
