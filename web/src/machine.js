@@ -718,6 +718,7 @@ export const panel = (() => {
     view.rows = Array.from({ length: SlotCount }, (_, slot) => view.bits.querySelectorAll(`[data-slot="${slot}"]`));
     view.pcRow = document.createElement('div');
     view.pcRow.className = 'pc-row';
+    view.pcRow.hidden = true;
     view.bits.append(view.pcRow);
     // Rows change height when their statements do (a message wraps).
     new ResizeObserver(() => {
