@@ -42,9 +42,15 @@ export const documents = (() => {
     return btoa(binaryString(bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   }
 
-  // Throws on anything that is not base64 or base64url.
+  // Throws on anything that is not base64 or base64url. The browser's own
+  // decoder where there is one: the page's module is decoded at start, where
+  // a loop over atob's text runs cold.
   function fromBase64(text) {
-    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    const standard = text.replace(/-/g, '+').replace(/_/g, '/');
+    if (typeof Uint8Array.fromBase64 === 'function') {
+      return Uint8Array.fromBase64(standard);
+    }
+    const binary = atob(standard);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) {
       bytes[i] = binary.charCodeAt(i);

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
-import { launchBrowser, pageUrl } from './support.mjs';
+import { launchBrowser, loadApi, pageUrl, runProgram } from './support.mjs';
 
 // A browser launched before the file's tests and closed after them, in a
 // scratch folder of its own (`session.scratch`); `session.problems` holds the
@@ -174,3 +174,30 @@ export const pasteSource = (page, text) => replaceSource(page, () => page.keyboa
 export const sourceText = (page) => page.evaluate(() => window.rezaroPage.source());
 export const noticeOf = (page, key) => page.$eval(`#notices [data-notice="${key}"]`,
   (element) => ({ kind: element.className.replace('notice ', ''), text: element.textContent })).catch(() => null);
+
+// The core's API in Node, and what the tests build with it.
+const api = loadApi();
+export const sjis = (text) => Buffer.from(api.encodeShiftJis(text, false).bytes);
+export const decode = (bytes) => new TextDecoder('shift_jis').decode(bytes);
+export const toBase64Url = (bytes) => Buffer.from(bytes).toString('base64url');
+
+// Each line number's mark: 'error', 'warning' or ''.
+export const gutterKinds = (page) => page.$$eval('.line-numbers [data-line]', (lines) =>
+  lines.map((line) => ['error', 'warning'].find((kind) => line.classList.contains(kind)) || ''));
+export const listingText = (page) => page.$eval('#listing', (element) => element.textContent);
+export const downloadDisabled = (page) => page.$eval('#download', (element) => element.disabled);
+
+// The page's listing and image against the program's for the same bytes and name.
+export async function assertMatchesProgram(page, sourceBytes, sourceName) {
+  const expected = runProgram(sourceBytes, sjis(sourceName));
+  assert.equal(await listingText(page), decode(expected.console));
+  assert.equal(await page.$eval('#status .code', (element) => element.textContent.split(' ').pop()),
+    String(expected.status));
+  assert.equal(await downloadDisabled(page), expected.image === null);
+  if (expected.image !== null) {
+    const file = await download(page, '#download');
+    assert.deepEqual(file.bytes, expected.image);
+    return file;
+  }
+  return null;
+}
