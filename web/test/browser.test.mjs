@@ -402,7 +402,12 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     const source = await page.evaluate(() => window.rezaroPage.source());
     await page.close();
 
-    const shared = await openPage(link);
+    // The link opens in a tab of its own that keeps the storage, as a
+    // user's would: a reused tab starts from empty storage, and then the
+    // reopened page below depended on the link's page's save reaching
+    // another tab within moments (on a busy machine it did not, and the
+    // example opened instead).
+    const shared = await openPage(link, { keepStorage: true });
     assert.equal(await shared.evaluate(() => window.rezaroPage.source()), source);
     assert.equal(await shared.$eval('#filename', (element) => element.value), 'テスト.asm');
     assert.equal(await listingText(shared), listing);
