@@ -720,9 +720,11 @@ export const panel = (() => {
     view.pcRow.className = 'pc-row';
     view.pcRow.hidden = true;
     view.bits.append(view.pcRow);
-    // Rows change height when their statements do (a message wraps).
+    // Rows change height when their statements do (a message wraps). The
+    // observer is first called once the grid is laid out, so the rows are
+    // measured then, and the start forces no layout of its own to place it.
     new ResizeObserver(() => {
-      rowPlaces = null;
+      rowPlaces = measureRows();
       placePcRow(marked.pc);
     }).observe(view.bits);
   }
@@ -780,9 +782,9 @@ export const panel = (() => {
   const marked = { breakpoints: '', rows: '', pc: -1 };
 
   // The row at pc is lit by one band moved over it: a clock moves that band
-  // and restyles no cell. The rows' places are read from the grid once, and
-  // again when it changes size.
-  let rowPlaces = null;  // each slot's row: { top, height } in px
+  // and restyles no cell. The rows' places are read from the grid when it is
+  // laid out, and again when it changes size.
+  let rowPlaces = null;  // each slot's row: { top, height } in px, once laid out
   function measureRows() {
     return view.rows.map((cells) => {
       const boxes = [...cells].map((cell) => [cell.offsetTop, cell.offsetTop + cell.offsetHeight]);
@@ -793,9 +795,8 @@ export const panel = (() => {
 
   function placePcRow(pc) {
     marked.pc = pc;
-    view.pcRow.hidden = pc < 0;
-    if (pc >= 0) {
-      rowPlaces ??= measureRows();
+    view.pcRow.hidden = pc < 0 || rowPlaces === null;
+    if (!view.pcRow.hidden) {
       view.pcRow.style.transform = `translateY(${rowPlaces[pc].top}px)`;
       view.pcRow.style.height = `${rowPlaces[pc].height}px`;
     }
