@@ -17,6 +17,7 @@ import { search, searchKeymap } from '@codemirror/search';
 import { Compartment, EditorState, Prec, RangeSetBuilder, StateEffect } from '@codemirror/state';
 import { Decoration, EditorView, GutterMarker, ViewPlugin, gutter, highlightActiveLine, keymap } from '@codemirror/view';
 import { documents } from './documents.js';
+import { setProperty } from './redraw.js';
 import { i18n } from './i18n.js';
 import { rezaroLanguage } from './language.js';
 
@@ -257,19 +258,13 @@ export const editor = (() => {
   executingBand.className = 'executing-line';
   executingBand.setAttribute('aria-hidden', 'true');
 
-  const setStyle = (name, value) => {
-    if (executingBand.style[name] !== value) {
-      executingBand.style[name] = value;
-    }
-  };
-
   function placeExecuting(target) {
     const shown = executing >= 1 && executing <= target.state.doc.lines;
     if (shown) {
       const block = target.lineBlockAt(target.state.doc.line(executing).from);
       // Moved, not placed: a transform asks for no layout.
-      setStyle('transform', `translateY(${target.documentPadding.top + block.top}px)`);
-      setStyle('height', `${block.height}px`);
+      setProperty(executingBand.style, 'transform', `translateY(${target.documentPadding.top + block.top}px)`);
+      setProperty(executingBand.style, 'height', `${block.height}px`);
     }
     if (executingBand.hidden === shown) {
       executingBand.hidden = !shown;

@@ -8,6 +8,8 @@
 // #machine's data-* attributes hold the state drawn last, as decimal numbers.
 import { editor } from './editor.js';
 import { i18n } from './i18n.js';
+import { setProperty } from './redraw.js';
+
 export const panel = (() => {
   const SlotCount = window.rezaro.slotCount;
   const Rates = { 1: 1, 10: 10, 100: 100 };
@@ -729,13 +731,6 @@ export const panel = (() => {
     }).observe(view.bits);
   }
 
-  // Setting a property, even to its value, makes the browser look at the
-  // element again: leave equal ones alone (this runs after every clock).
-  function setProperty(element, name, value) {
-    if (element[name] !== value) {
-      element[name] = value;
-    }
-  }
   const setText = (element, value) => setProperty(element, 'textContent', value);
 
   function drawRegister(name, value, width) {

@@ -370,8 +370,8 @@ describe('the page\'s scripts', () => {
   }
   // The strings of a script, comments left out, each template literal cut
   // at its substitutions.
-  const stringPieces = (code) => code.replace(/(^|\s)\/\/.*$/gm, '$1')
-    .match(/'(?:[^'\\\n]|\\.)*'|"(?:[^"\\\n]|\\.)*"|`(?:[^`\\]|\\.)*`/g)
+  const stringPieces = (code) => (code.replace(/(^|\s)\/\/.*$/gm, '$1')
+    .match(/'(?:[^'\\\n]|\\.)*'|"(?:[^"\\\n]|\\.)*"|`(?:[^`\\]|\\.)*`/g) ?? [])
     .flatMap((literal) => literal.slice(1, -1).split(/\$\{[^}]*\}/)).map(trimmed);
 
   test('hold no text of the core\'s catalogues', () => {
