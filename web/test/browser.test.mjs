@@ -33,7 +33,8 @@ describe('rezaro.html from file://', { concurrency: false }, () => {
     assert.ok(policy, 'a Content-Security-Policy meta tag');
     assert.match(policy[1], /default-src 'none'/);
     assert.doesNotMatch(policy[1], /'unsafe-inline'|'unsafe-eval'|https?:|\*/);
-    assert.doesNotMatch(html, /<script[^>]+src=|<link[^>]+href=/);
+    // A link may name a part of the page (#id), nothing else.
+    assert.doesNotMatch(html, /<script[^>]+src=|<link[^>]+href="(?!#)/);
   });
 
   test('each example: the listing and the image file are the program\'s', async () => {
