@@ -113,8 +113,8 @@ const api = (await transform(`${bundle}\nwindow.loadRezaro = loadRezaro;`, { min
 const script = `${api}${pageScript}`;
 // Every character beyond ASCII in the page's markup and style is written as
 // a reference (&#x..; in the markup, \.. in the style; the script is ASCII
-// already): the browser then decodes the whole file, the script's 580 KB
-// included, as 8-bit text, and the first listing comes about 20 ms sooner.
+// already): the browser then decodes the file as 8-bit text, in under 2 ms a
+// chunk where it took over 20, and the first listing comes about 20 ms sooner.
 const asciiMarkup = (text) => text.replace(/[^\0-\x7f]/gu, (c) => `&#x${c.codePointAt(0).toString(16)};`);
 const asciiStyle = (text) => text.replace(/[^\0-\x7f]/gu, (c) => `\\${c.codePointAt(0).toString(16)} `);
 const style = asciiStyle(read('page.css'));
