@@ -61,35 +61,27 @@ const builtModules = {
     plugin.onLoad({ filter: /.*/, namespace: 'built' }, (args) => ({ contents: contents[args.path], loader: 'json' }));
   },
 };
-// Lines of CodeMirror that cost the page's start dearly, changed as the page
-// is bundled: each is found word for word, or the build fails, so that a new
-// version of a package cannot quietly slow the start down again.
-// - @codemirror/commands makes a word segmenter (Intl.Segmenter) as its
-//   module starts, for moving by subwords through Chinese and Japanese text;
-//   making one loads the browser's word-break data (25 to 30 ms). It is made
-//   on its first use instead.
-const startPatches = [
-  {
-    file: /[\\/]@codemirror[\\/]commands[\\/]dist[\\/]index\.js$/,
-    from: 'const segmenter = typeof Intl != "undefined" && Intl.Segmenter ?\n'
-      + '    /*@__PURE__*/new (Intl.Segmenter)(undefined, { granularity: "word" }) : null;',
-    to: 'let wordSegmenter = null;\n'
-      + 'const segmenter = typeof Intl != "undefined" && Intl.Segmenter ? { segment: (text) =>\n'
-      + '    (wordSegmenter ??= new Intl.Segmenter(undefined, { granularity: "word" })).segment(text) } : null;',
-  },
-];
-const patchedStart = {
-  name: 'patched-start',
+// @codemirror/commands makes a word segmenter (Intl.Segmenter) as its module
+// starts, for moving by subwords through Chinese and Japanese text; making
+// one loads the browser's word-break data (25 to 30 ms of the page's start).
+// The bundle makes it on its first use instead. The line is found word for
+// word, or the build fails, so that a new version of the package cannot
+// quietly slow the start down again.
+const eagerSegmenter = 'const segmenter = typeof Intl != "undefined" && Intl.Segmenter ?\n'
+  + '    /*@__PURE__*/new (Intl.Segmenter)(undefined, { granularity: "word" }) : null;';
+const lazySegmenter = 'let wordSegmenter = null;\n'
+  + 'const segmenter = typeof Intl != "undefined" && Intl.Segmenter ? { segment: (text) =>\n'
+  + '    (wordSegmenter ??= new Intl.Segmenter(undefined, { granularity: "word" })).segment(text) } : null;';
+const lateSegmenter = {
+  name: 'late-segmenter',
   setup(plugin) {
-    for (const { file, from, to } of startPatches) {
-      plugin.onLoad({ filter: file }, (args) => {
-        const text = readFileSync(args.path, 'utf8');
-        if (!text.includes(from)) {
-          throw new Error(`${args.path} no longer holds the line that this build changes: ${from}`);
-        }
-        return { contents: text.replace(from, to), loader: 'js' };
-      });
-    }
+    plugin.onLoad({ filter: /[\\/]@codemirror[\\/]commands[\\/]dist[\\/]index\.js$/ }, (args) => {
+      const text = readFileSync(args.path, 'utf8');
+      if (!text.includes(eagerSegmenter)) {
+        throw new Error(`${args.path} no longer makes its word segmenter as this build expects`);
+      }
+      return { contents: text.replace(eagerSegmenter, lazySegmenter), loader: 'js' };
+    });
   },
 };
 // The editor adds its own style element as it draws; the policy lets in the
@@ -103,7 +95,7 @@ const pageScript = (await build({
   minify: true,
   target: 'es2020',
   legalComments: 'none',
-  plugins: [builtModules, patchedStart],
+  plugins: [builtModules, lateSegmenter],
   define: { REZARO_STYLE_NONCE: JSON.stringify(styleNonce) },
   write: false,
 })).outputFiles[0].text;
